@@ -1,0 +1,36 @@
+#pragma once
+// The 1024x1024 off-screen render target with its own GL context, which shares textures
+// and display lists with the window's context. On Linux it is a second GL context made
+// current on the show window, drawing into its own framebuffer object.
+
+#include "render/render_context.h"
+
+inline constexpr int kPbufferSize = 1024;
+
+struct Pbuffer {
+    void* context = nullptr;        // the buffer's GL context (platform handle)
+    GLuint framebuffer = 0;         // its 1024x1024 FBO, bound whenever the context is current
+    GLuint colorBuffer = 0;
+    GLuint depthStencilBuffer = 0;
+    void* windowSurface = nullptr;  // the window both contexts are made current on
+    void* windowContext = nullptr;  // the context that was current at creation (the window's)
+};
+
+// The one pbuffer of the process.
+Pbuffer& pbuffer();
+
+// Creates the buffer with the window's context current; ends the program with a message
+// when the off-screen target cannot be made. Leaves the window context with the neutral
+// pixel-copy state (depth test off among others) and the projection multiplied by
+// gluPerspective(65, 4/3, 0.001, 157).
+void createPbuffer(Pbuffer& target);
+
+// Makes the buffer's context current with a size x size viewport and the scene projection.
+void usePbuffer(RenderContext& ctx, Pbuffer& target, int size);
+
+// Makes the window's context current again and loads the scene projection.
+void useWindow(RenderContext& ctx, Pbuffer& target);
+
+// gluPerspective(75 + fovOffset, 1.0, zNear, zFar) on the projection matrix, then an
+// identity modelview.
+void loadSceneProjection(const RenderContext& ctx);

@@ -1,0 +1,47 @@
+#include "render/render_context.h"
+
+#include <GL/glu.h>
+
+int32_t gDisplayMode = 2;
+
+RenderContext::RenderContext() {
+    gDisplayMode = 2;
+    initCg();
+}
+
+RenderContext& renderContext() {
+    // 12 MB of texture names: static storage, zero-filled, never copied.
+    static RenderContext* context = new RenderContext();
+    return *context;
+}
+
+void RenderContext::callLoadingHook(double value) const {
+    if (loadingHook) loadingHook(value);
+}
+
+void RenderContext::applyCamera() const {
+    gluLookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraCenter.x, cameraCenter.y, cameraCenter.z,
+              cameraUp.x, cameraUp.y, cameraUp.z);
+}
+
+void RenderContext::applyLight() const {
+    const GLfloat position[4] = {static_cast<GLfloat>(lightDirection.x), static_cast<GLfloat>(lightDirection.y),
+                                 static_cast<GLfloat>(lightDirection.z), 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    const GLfloat ambient[4] = {static_cast<GLfloat>(lightAmbient[0]), static_cast<GLfloat>(lightAmbient[1]),
+                                static_cast<GLfloat>(lightAmbient[2]), 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+void RenderContext::applyMaterial() const {
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT);
+    glColor4f(static_cast<GLfloat>(materialAmbient[0]), static_cast<GLfloat>(materialAmbient[1]),
+              static_cast<GLfloat>(materialAmbient[2]), static_cast<GLfloat>(materialAlpha));
+    glColorMaterial(GL_FRONT, GL_DIFFUSE);
+    glColor4f(static_cast<GLfloat>(materialDiffuse[0]), static_cast<GLfloat>(materialDiffuse[1]),
+              static_cast<GLfloat>(materialDiffuse[2]), static_cast<GLfloat>(materialAlpha));
+    glDisable(GL_COLOR_MATERIAL);
+}

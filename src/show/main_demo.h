@@ -1,0 +1,57 @@
+#pragma once
+// The show's one renderable object: its demo time, the resources made at init, and the
+// per-frame state of the frame composition.
+
+#include <cstdint>
+#include <vector>
+
+#include "math/matrix4.h"
+#include "math/triangulation.h"
+#include "math/vec3.h"
+#include "show/effect.h"
+#include "show/fluid_solver.h"
+
+struct RenderContext;
+struct Pbuffer;
+struct FrameInput;
+
+class MainDemo final : public Effect {
+public:
+    MainDemo();
+
+    void setTime(const double& t) override { demoTime = t; }
+    void render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInput& input) override;
+    void reserved1() override {}
+    void init(RenderContext& ctx) override;
+    void reserved2() override {}
+
+    // The main 3D scene of one frame (scenes/main_scene.cpp).
+    void renderMainScene(RenderContext& ctx, const double& visibility, const double& T);
+    // The abstract scene of the dark dips, drawn into the pbuffer (show/second_sequence.cpp).
+    void renderSecondSequence(RenderContext& ctx, const double& level);
+
+    double demoTime = 0.0;
+    double unscaledTime = 0.0;
+    double flickerTimer = 0.0;
+    uint8_t warpArmed = 0;
+    double warpTimer = 0.0;
+    double jitterTimer = 0.0;
+    double savedFovOffset = 0.0;
+    int textureBase = 0;
+    std::vector<uint8_t> patternPixels;  // 512x512 RGB of "textures/512c.jpg", turned by 180°
+    int meshPointCount = 0;
+    std::vector<MeshPoint> meshPoints;
+    std::vector<MeshTriangle> meshTriangles;  // room for 7500
+    int meshTriangleCount = 0;
+    double ifsAngles[68] = {};
+    Matrix4 ifsMatrices[3];
+    Vec3 ifsOffsets[3];
+    uint8_t plantListsCompiled = 0;
+    unsigned int plantLists[7] = {};  // display lists reserved for the seven stems
+    FluidSolver fluid;
+    std::vector<uint8_t> blurBufferA;  // 128x128 RGB
+    std::vector<uint8_t> blurBufferB;
+};
+
+// The MainDemo whose frame is being rendered, for the main-scene callback of the shadowed pass.
+extern MainDemo* gCurrentDemo;
