@@ -34,6 +34,8 @@ void useVirtualCounter(int64_t ticksPerSecond) {
 
 void advanceVirtualCounter(int64_t ticks) { gVirtual.count += ticks; }
 
+void useRealCounter() { gVirtual = VirtualCounter{}; }
+
 bool virtualCounterActive() { return gVirtual.active; }
 
 }  // namespace platform

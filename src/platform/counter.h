@@ -14,6 +14,8 @@ int64_t counterFrequency();
 // starting at 0, advanced only by advanceVirtualCounter.
 void useVirtualCounter(int64_t ticksPerSecond);
 void advanceVirtualCounter(int64_t ticks);
+// Back to the system's counter.
+void useRealCounter();
 bool virtualCounterActive();
 
 }  // namespace platform
