@@ -191,6 +191,8 @@ void soundSetVolume(int volume) {
     if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
 }
 
+int soundVolume() { return gSound.volume; }
+
 void soundClose() {
     if (gSound.device) {
         SDL_CloseAudioDevice(gSound.device);

@@ -33,6 +33,7 @@ int soundFrequency();
 // 512 values at the current position; all zero while the analysis is off.
 const float* soundSpectrum();
 void soundSetVolume(int volume);
+int soundVolume();
 // Stops the device and frees the track; safe to call more than once.
 void soundClose();
 
