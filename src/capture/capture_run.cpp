@@ -121,6 +121,10 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     if (progressShown) std::fputc('\n', stderr);
 
     // An interrupted capture is completed too: what was rendered stays playable.
+    if (status != 0 && renderTimes.empty()) {
+        std::fputs("halvex3: nothing was captured\n", stderr);
+        return status;
+    }
     if (!sinkFailed && !sink.finish(error)) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
         if (status == 0) status = 1;
