@@ -103,6 +103,20 @@ void BM_PresentationBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentationBlit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The blit alone, without the buffer swap.
+void BM_BlitOnly(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    for (auto _ : state) {
+        fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, s.screen.framebuffer);
+        fbo::blitFramebuffer(0, 0, 800, 600, 0, 0, 800, 600, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        fbo::bindFramebuffer(GL_FRAMEBUFFER, s.screen.framebuffer);
+        glFinish();
+    }
+}
+BENCHMARK(BM_BlitOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_ScreenReadback(benchmark::State& state) {
     Stage& s = stage();
     if (!s.ready) return state.SkipWithError("no GL context");
