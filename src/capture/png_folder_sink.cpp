@@ -56,7 +56,9 @@ bool PngFolderSink::writePng(const std::string& path, const uint8_t* rgb, int wi
         return false;
     }
     png_init_io(png, file);
+    // Frames are many and large: fast deflate and no row filters.
     png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -51,6 +51,7 @@ TEST(ShowShellGL, EscapeFadesPictureAndSoundAndEnds) {
         checkEscape();
     }
     EXPECT_FALSE(fadeState().fadeStarted);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_NEAR(demoClock().time, 5.0 / 60.0, 0.01);
     const double before = meanBrightness();
     ASSERT_GT(before, 5.0);

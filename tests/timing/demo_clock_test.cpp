@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "timing/timer.h"
 
 namespace {
@@ -31,6 +33,8 @@ struct StepCase {
     double dt, time, fpsWindow;
     int fpsFrames;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class DemoClockStep : public ::testing::TestWithParam<StepCase> {};
 
