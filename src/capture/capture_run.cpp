@@ -62,7 +62,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
 
     const Clock::time_point start = Clock::now();
     Clock::time_point lastProgress = start - std::chrono::seconds(1);
-    const double endTime = std::min(options.to, kEndTime);
+    double endTime = std::min(options.to, kEndTime);
+    if (!options.keepTimes.empty()) endTime = std::min(endTime, options.keepTimes.back());
     const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
     std::vector<uint8_t> rgb;
     std::vector<double> renderTimes;
@@ -72,6 +73,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     int interruptSignal = 0;
     bool progressShown = false;
     bool sinkFailed = false;
+    size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     for (;; ++frame) {
         platform::WindowEvent event;
         bool quit = false;
@@ -89,8 +91,14 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         if (updateFrame() == FrameOutcome::ShowOver) break;
         const double time = demoClock().time;
         if (time > options.to) break;
+        if (!options.keepTimes.empty() && nextKeep == options.keepTimes.size()) break;
         lastTime = time;
-        if (time >= options.from) {
+        bool keep = time >= options.from;
+        if (!options.keepTimes.empty()) {
+            keep = keep && time >= options.keepTimes[nextKeep];
+            while (nextKeep < options.keepTimes.size() && time >= options.keepTimes[nextKeep]) ++nextKeep;
+        }
+        if (keep) {
             readScreen(windowState().screen, rgb);
             const Clock::time_point rendered = Clock::now();
             if (!sink.write(rgb.data(), frame, time, error)) {

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +26,24 @@ bool parseWhole(std::string_view text, long& value) {
         v = v * 10 + (c - '0');
     }
     value = v;
+    return true;
+}
+
+// Comma-separated show times, 0 or more each; sorted ascending.
+bool parseTimes(const std::string& text, std::vector<double>& times) {
+    times.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        double t = 0.0;
+        if (!parseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), t) ||
+            t < 0.0)
+            return false;
+        times.push_back(t);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::sort(times.begin(), times.end());
     return true;
 }
 
@@ -69,7 +88,8 @@ CommandLine failure(std::string message) {
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     ShowOptions& o = result.options;
-    bool fromGiven = false, toGiven = false, fpsGiven = false, crfGiven = false, timesGiven = false;
+    bool fromGiven = false, toGiven = false, fpsGiven = false, crfGiven = false, timesGiven = false,
+         atGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -128,6 +148,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!takeValue("--frame-times") || value.empty()) return failure("--frame-times needs a file name");
             o.captureOptions.frameTimesFile = value;
             timesGiven = true;
+        } else if (arg == "--at") {
+            if (!takeValue("--at") || !parseTimes(value, o.captureOptions.keepTimes))
+                return failure("--at needs show times in seconds, such as 4.5,30,61.2");
+            atGiven = true;
         } else if (arg == "--from") {
             if (!takeValue("--from") || !parseNumber(value, o.captureOptions.from) || o.captureOptions.from < 0.0)
                 return failure("--from needs a show time in seconds, 0 or more");
@@ -140,8 +164,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return failure("unknown option " + std::string(argv[i]));
         }
     }
-    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven) && !o.capture)
-        return failure("--fps, --from, --to, --crf and --frame-times go with --capture");
+    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven) && !o.capture)
+        return failure("--fps, --from, --to, --at, --crf and --frame-times go with --capture");
     if (crfGiven && captureKind(o.captureOptions.output) != CaptureKind::Mp4 &&
         captureKind(o.captureOptions.output) != CaptureKind::Mkv)
         return failure("--crf goes with a video capture (.mp4 or .mkv)");
@@ -172,6 +196,8 @@ const char* usageText() {
            "  --from T  --to T    capture only this stretch of show time in seconds\n"
            "                      (earlier frames are computed, not kept); a video's music\n"
            "                      is cut to the same stretch\n"
+           "  --at T1,T2,...      keep only the first frame at or after each of these\n"
+           "                      show times (the run stops after the last)\n"
            "  --crf N             video quality, 0 (lossless) to 51 (default 18)\n"
            "  --frame-times FILE  write the render time of every kept frame as CSV\n"
            "  --help              this text\n"

@@ -50,6 +50,9 @@ TEST(CommandLine, CaptureOutputsAndTheirOptions) {
     EXPECT_EQ(video.options.captureOptions.crf, 23);
     EXPECT_EQ(video.options.captureOptions.frameTimesFile, "t.csv");
     EXPECT_EQ(parse({"--capture", "x.mkv"}).options.captureOptions.crf, 18);
+    const CommandLine at = parse({"--capture", "f/", "--at", "30,4.5,0"});
+    ASSERT_EQ(at.action, CommandAction::Run) << at.error;
+    EXPECT_EQ(at.options.captureOptions.keepTimes, (std::vector<double>{0.0, 4.5, 30.0}));
 
     const std::vector<std::pair<const char*, CaptureKind>> kinds = {
         {"show.mp4", CaptureKind::Mp4}, {"a b.MKV", CaptureKind::Mkv}, {"frames/", CaptureKind::Frames},
@@ -71,7 +74,8 @@ TEST(CommandLine, BadOptionsAreNamed) {
         {"--capture", "x/", "--from", "-1"}, {"--capture", "x/", "--to", "nan"},
         {"--capture", "x/", "--from", "5", "--to", "4"}, {"--fps", "30"},   {"--capture", "show.avi"},
         {"--capture", "x/", "--crf", "20"}, {"--capture", "x.mp4", "--crf", "52"}, {"--crf", "20"},
-        {"--frame-times", "t.csv"},
+        {"--frame-times", "t.csv"}, {"--capture", "f/", "--at", "1,,2"}, {"--capture", "f/", "--at", "-1"},
+        {"--at", "3"},
         {"--windowed=yes"}, {"stray"},
     };
     for (const auto& args : bad) {
