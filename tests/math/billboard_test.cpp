@@ -103,14 +103,20 @@ TEST_F(BillboardGL, ScaleBeforeRotationStretchesAlongTheScreenAxes) {
     }
 }
 
-// Window-space corners of a rotated billboard at the origin seen from eye.
-std::vector<FeedbackVertex> seenFrom(double ex, double ey, double ez, double ux, double uy, double uz) {
+// A 60° vertical field of view, 4:3, on the whole 800x600 viewport.
+void viewSixtyDegrees() {
     glViewport(0, 0, 800, 600);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, 800.0 / 600.0, 0.1, 100.0);
+    const double h = 0.1 * std::tan(kPi / 6.0), w = h * 800.0 / 600.0;
+    glFrustum(-w, w, -h, h, 0.1, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// Window-space corners of a rotated billboard at the origin seen from eye.
+std::vector<FeedbackVertex> seenFrom(double ex, double ey, double ez, double ux, double uy, double uz) {
+    viewSixtyDegrees();
     gluLookAt(ex, ey, ez, 0, 0, 0, ux, uy, uz);
     std::vector<FeedbackVertex> out;
     const FeedbackCapture capture = captureFeedback([] { billboardRotated(30.0, 1.2, 0.7); });
@@ -139,12 +145,7 @@ TEST_F(BillboardGL, SameScreenAreaFromEveryDirection) {
 
 TEST_F(BillboardGL, CoversPixelsAroundTheProjectedOrigin) {
     // The quad drawn after a look-at from an oblique direction, read back from the framebuffer.
-    glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 800.0 / 600.0, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    viewSixtyDegrees();
     gluLookAt(3, 4, 0, 0, 0, 0, 0, 0, 1);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
