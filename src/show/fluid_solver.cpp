@@ -48,10 +48,14 @@ void relaxSweep(int N, Update update) {
     for (int i0 = 1; i0 <= N; i0 += kLanes) {
         const int lanes = i0 + kLanes - 1 <= N ? kLanes : N - i0 + 1;
         for (int s = 1; s <= N + lanes - 1; ++s) {
-            for (int m = 0; m < lanes; ++m) {
-                const int j = s - m;
-                if (j >= 1 && j <= N) update(i0 + m, j);
+            if (lanes == kLanes && s >= kLanes && s <= N) {
+                // Every lane has a row: a fixed-length loop the compiler unrolls.
+                for (int m = 0; m < kLanes; ++m) update(i0 + m, s - m);
+                continue;
             }
+            const int first = s > N ? s - N : 0;
+            const int last = s - 1 < lanes - 1 ? s - 1 : lanes - 1;
+            for (int m = first; m <= last; ++m) update(i0 + m, s - m);
         }
     }
 }
