@@ -128,6 +128,108 @@ void stirCorners(FluidSolver& fluid, double T) {
     }
 }
 
+// The velocity step written plainly, every loop i outermost, as a reference for the solver,
+// whose relaxation sweeps run in a reordered (wavefront) schedule that must give the same
+// floats.
+struct PlainFluid {
+    int N;
+    std::vector<float> u, v, u0, v0;
+
+    float& at(std::vector<float>& x, int i, int j) { return x[i + (N + 2) * j]; }
+
+    void walls(int b, std::vector<float>& x) {
+        for (int k = 1; k <= N; ++k) {
+            at(x, 0, k) = b == 1 ? -at(x, 1, k) : at(x, 1, k);
+            at(x, N + 1, k) = b == 1 ? -at(x, N, k) : at(x, N, k);
+            at(x, k, 0) = b == 2 ? -at(x, k, 1) : at(x, k, 1);
+            at(x, k, N + 1) = b == 2 ? -at(x, k, N) : at(x, k, N);
+        }
+        at(x, 0, 0) = 0.5f * (at(x, 1, 0) + at(x, 0, 1));
+        at(x, 0, N + 1) = 0.5f * (at(x, 1, N + 1) + at(x, 0, N));
+        at(x, N + 1, 0) = 0.5f * (at(x, N, 0) + at(x, N + 1, 1));
+        at(x, N + 1, N + 1) = 0.5f * (at(x, N, N + 1) + at(x, N + 1, N));
+    }
+    void diffuse(int b, std::vector<float>& x, std::vector<float>& x0, float visc, float dt) {
+        const float a = static_cast<float>(N * N) * dt * visc;
+        for (int k = 0; k < 20; ++k) {
+            for (int i = 1; i <= N; ++i)
+                for (int j = 1; j <= N; ++j)
+                    at(x, i, j) = (at(x0, i, j) + a * (at(x, i - 1, j) + at(x, i + 1, j) + at(x, i, j - 1) +
+                                                       at(x, i, j + 1))) /
+                                  (1.0f + 4.0f * a);
+            walls(b, x);
+        }
+    }
+    void advect(int b, std::vector<float>& d, std::vector<float>& d0, std::vector<float>& uu,
+                std::vector<float>& vv, float dt) {
+        const float dt0 = static_cast<float>(N) * dt;
+        for (int i = 1; i <= N; ++i)
+            for (int j = 1; j <= N; ++j) {
+                const float px = std::clamp(static_cast<float>(i) - dt0 * at(uu, i, j), 0.5f, N + 0.5f);
+                const float py = std::clamp(static_cast<float>(j) - dt0 * at(vv, i, j), 0.5f, N + 0.5f);
+                const int i0 = static_cast<int>(px), j0 = static_cast<int>(py);
+                const float s1 = px - static_cast<float>(i0), s0 = 1.0f - s1;
+                const float t1 = py - static_cast<float>(j0), t0 = 1.0f - t1;
+                at(d, i, j) = s0 * (t0 * at(d0, i0, j0) + t1 * at(d0, i0, j0 + 1)) +
+                              s1 * (t0 * at(d0, i0 + 1, j0) + t1 * at(d0, i0 + 1, j0 + 1));
+            }
+        walls(b, d);
+    }
+    void project(std::vector<float>& uu, std::vector<float>& vv, std::vector<float>& p, std::vector<float>& div) {
+        const float h = 1.0f / static_cast<float>(N);
+        for (int i = 1; i <= N; ++i)
+            for (int j = 1; j <= N; ++j) {
+                at(div, i, j) = -0.5f * h * (at(uu, i + 1, j) - at(uu, i - 1, j) + at(vv, i, j + 1) - at(vv, i, j - 1));
+                at(p, i, j) = 0.0f;
+            }
+        walls(0, div);
+        walls(0, p);
+        for (int k = 0; k < 20; ++k) {
+            for (int i = 1; i <= N; ++i)
+                for (int j = 1; j <= N; ++j)
+                    at(p, i, j) =
+                        (at(div, i, j) + at(p, i - 1, j) + at(p, i + 1, j) + at(p, i, j - 1) + at(p, i, j + 1)) / 4.0f;
+            walls(0, p);
+        }
+        for (int i = 1; i <= N; ++i)
+            for (int j = 1; j <= N; ++j) {
+                at(uu, i, j) -= 0.5f * (at(p, i + 1, j) - at(p, i - 1, j)) / h;
+                at(vv, i, j) -= 0.5f * (at(p, i, j + 1) - at(p, i, j - 1)) / h;
+            }
+        walls(1, uu);
+        walls(2, vv);
+    }
+    void step(float visc, float dt) {
+        for (size_t k = 0; k < u.size(); ++k) u[k] += dt * u0[k];
+        for (size_t k = 0; k < v.size(); ++k) v[k] += dt * v0[k];
+        diffuse(1, u0, u, visc, dt);
+        diffuse(2, v0, v, visc, dt);
+        project(u0, v0, u, v);
+        advect(1, u, u0, u0, v0, dt);
+        advect(2, v, v0, u0, v0, dt);
+        project(u, v, u0, v0);
+    }
+};
+
+void stirCorners(FluidSolver& fluid, double T);
+
+TEST(FluidSolver, MatchesThePlainSweepOrderBitForBit) {
+    FluidSolver fluid(kGrid);
+    PlainFluid plain{kGrid, fluid.u, fluid.v, fluid.u0, fluid.v0};
+    double T = 20.0;
+    for (int frame = 0; frame < 40; ++frame, T += 1.0 / 60.0) {
+        stirCorners(fluid, T);
+        plain.u = fluid.u;  // the stirring touches only u and v
+        plain.v = fluid.v;
+        fluid.step(5e-5f, static_cast<float>(1.3 / 60.0));
+        plain.step(5e-5f, static_cast<float>(1.3 / 60.0));
+        ASSERT_EQ(fluid.u, plain.u) << "frame " << frame;
+        ASSERT_EQ(fluid.v, plain.v) << "frame " << frame;
+        ASSERT_EQ(fluid.u0, plain.u0) << "frame " << frame;
+        ASSERT_EQ(fluid.v0, plain.v0) << "frame " << frame;
+    }
+}
+
 // The solver's stretch of the show is about 6000 frames. A sanitized build runs a tenth of
 // them: the code paths are the same every frame, and the full run takes minutes there.
 #if defined(__SANITIZE_ADDRESS__)
