@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -172,6 +173,22 @@ TEST_F(ShowCloud, TriangulatesWithinItsBoundsWithoutDegenerateOrRepeatedTriangle
     // The untriangulated tail of the cloud stays as generated; the super-triangle sits before it.
     EXPECT_LT(points_[nv].x, -2.0);
     EXPECT_GT(points_[nv + 1].y, 2.0);
+}
+
+TEST_F(ShowCloud, ListOrderStaysAsRecorded) {
+    // The ground is drawn as a growing prefix of this list, so its order is on screen. Recorded
+    // from the straightforward form of the scan (a byte flag per triangle, every position
+    // visited); the faster scan must give the same list.
+    ASSERT_EQ(count_, 4910);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the corner indices in list order
+    for (int j = 0; j < count_; ++j) {
+        for (int v : {triangles_[j].p1, triangles_[j].p2, triangles_[j].p3}) {
+            hash ^= static_cast<uint32_t>(v);
+            hash *= 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(hash, 0x170a680975878e76ull);
+    EXPECT_EQ((Triple{triangles_[0].p1, triangles_[0].p2, triangles_[0].p3}), (Triple{4, 2, 7}));
 }
 
 TEST_F(ShowCloud, EveryCircumcircleIsEmpty) {
