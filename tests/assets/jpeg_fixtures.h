@@ -23,6 +23,7 @@ struct Picture {
     int height = 0;
     int channels = 3;
     std::vector<uint8_t> pixels;
+    int sourceColorSpace = 0;  // libjpeg's J_COLOR_SPACE of the file, for reference decodes
     uint8_t at(int x, int y, int c) const { return pixels[(static_cast<size_t>(y) * width + x) * channels + c]; }
 };
 
@@ -67,18 +68,30 @@ namespace detail {
 
 struct Failure {};
 
-inline void throwOnError(j_common_ptr common) {
-    char message[JMSG_LENGTH_MAX];
-    (*common->err->format_message)(common, message);
-    std::fprintf(stderr, "libjpeg: %s\n", message);
-    throw Failure{};
-}
+// libjpeg's fatal errors unwind to the calling helper, which cleans up and reports.
+inline void throwOnError(j_common_ptr) { throw Failure{}; }
 
 inline void quiet(j_common_ptr, int) {}
+
+// Counts warnings (corrupt data that libjpeg decodes anyway).
+inline void countWarnings(j_common_ptr common, int level) {
+    if (level < 0) ++common->err->num_warnings;
+}
 
 }  // namespace detail
 
 // Encodes a picture with libjpeg-turbo.
+inline std::vector<uint8_t> readFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
+
 inline std::vector<uint8_t> encode(const Picture& picture, const EncodeOptions& options = {}) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -127,12 +140,14 @@ inline std::vector<uint8_t> encode(const Picture& picture, const EncodeOptions& 
 
 // Decodes with libjpeg-turbo: the integer transform (or the fast one) and no fancy
 // upsampling, which is what this decoder's exact path must reproduce byte for byte.
-inline Picture decodeReference(const std::vector<uint8_t>& file, J_DCT_METHOD method = JDCT_ISLOW) {
+// warnings, when given, receives the number of warnings libjpeg gave about corrupt data.
+inline Picture decodeReference(const std::vector<uint8_t>& file, J_DCT_METHOD method = JDCT_ISLOW,
+                               long* warnings = nullptr) {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
     err.error_exit = detail::throwOnError;
-    err.emit_message = detail::quiet;
+    err.emit_message = detail::countWarnings;
     jpeg_create_decompress(&cinfo);
     Picture picture;
     try {
@@ -146,6 +161,7 @@ inline Picture decodeReference(const std::vector<uint8_t>& file, J_DCT_METHOD me
         picture.width = static_cast<int>(cinfo.output_width);
         picture.height = static_cast<int>(cinfo.output_height);
         picture.channels = cinfo.output_components;
+        picture.sourceColorSpace = cinfo.jpeg_color_space;
         picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * picture.channels);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW row = picture.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * picture.width * picture.channels;
@@ -156,6 +172,7 @@ inline Picture decodeReference(const std::vector<uint8_t>& file, J_DCT_METHOD me
         jpeg_destroy_decompress(&cinfo);
         throw std::runtime_error("libjpeg could not decode");
     }
+    if (warnings) *warnings = err.num_warnings;
     jpeg_destroy_decompress(&cinfo);
     return picture;
 }

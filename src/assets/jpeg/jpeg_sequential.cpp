@@ -32,17 +32,28 @@ void JpegDecoder::primeBits() {
 }
 
 void JpegDecoder::processRestart() {
-    // The bits still held belong to the interval that just ended; the marker is next.
+    // The bits still held belong to the interval that just ended; the marker is next. Data
+    // bytes left before it (FF 00 included) are passed over, so the result does not depend on
+    // how far ahead the bit reader had read.
     int searched = 0;
-    uint8_t byte = input_.nextByte();
-    while (byte != 0xFF) {
-        if (++searched >= kRestartSearchLimit) jpegFail(kJpegBadRestart);
+    uint8_t byte;
+    for (;;) {
         byte = input_.nextByte();
+        if (++searched > kRestartSearchLimit) jpegFail(kJpegBadRestart);
+        if (byte != 0xFF) continue;
+        do {
+            byte = input_.nextByte();
+        } while (byte == 0xFF);
+        if (byte != 0) break;
     }
-    do {
-        byte = input_.nextByte();
-    } while (byte == 0xFF);
-    if (byte != 0xD0 + nextRestart_) jpegFail(kJpegBadRestart);
+    if (byte == 0xD9) {
+        // The data has ended (a truncated file, or EOI early): no more markers will come, so
+        // decoding runs on with 1-bits to the last line, as anywhere else in a truncated file.
+        input_.pushBack(byte);
+        input_.pushBack(0xFF);
+    } else if (byte != 0xD0 + nextRestart_) {
+        jpegFail(kJpegBadRestart);
+    }
     for (int32_t& predictor : dcPredictors_) predictor = 0;
     nextRestart_ = (nextRestart_ + 1) & 7;
     eobRun_ = 0;
