@@ -13,7 +13,7 @@
 namespace {
 
 // Pictures above this many pixels are only parsed: their time goes into memory, not code.
-constexpr int64_t kMaxPixels = 100'000;
+constexpr int64_t kMaxPixels = 40'000;
 
 struct Outcome {
     int construction = 0;

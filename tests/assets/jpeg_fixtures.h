@@ -3,11 +3,16 @@
 // test time with libjpeg-turbo's compression API, and libjpeg-turbo decodes them as the
 // reference. Header-only: the test and benchmark binaries both include it.
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -96,7 +96,25 @@ TEST_P(JpegReference, FastPathDiffersFromExactByRoundingOnly) {
     ASSERT_EQ(fast.picture.height, exact.picture.height);
     ASSERT_EQ(fast.lineLengths, exact.lineLengths);
     const jpegtest::Difference d = jpegtest::compare(fast.picture, exact.picture);
-    std::printf("%s: max %d psnr %.2f\n", c.name, d.maxDifference, d.psnr);
+    EXPECT_LE(d.maxDifference, c.options.quality <= 90 ? 6 : 32);
+    EXPECT_GE(d.psnr, 40.0);
+}
+
+// The observed bound of the fast path over the quality range: a maximum difference of 5 up
+// to quality 90 with about 45 dB PSNR. Near quality 100 the prescaled entries of the high
+// frequencies get coarse (a step of 1 becomes 0.6 rounded to 1), so single samples may be off
+// by 20 to 30 while the PSNR stays above 41 dB.
+TEST(JpegFastPath, BoundOverTheQualityRange) {
+    for (int quality : {10, 50, 75, 90, 95, 100}) {
+        EncodeOptions o;
+        o.quality = quality;
+        const auto file = jpegtest::encode(jpegtest::makePicture(128, 96, 3, static_cast<uint32_t>(quality)), o);
+        const jpegtest::Difference d =
+            jpegtest::compare(jpegtest::decodeBytes(file, true).picture, jpegtest::decodeBytes(file, false).picture);
+        EXPECT_LE(d.maxDifference, quality <= 90 ? 6 : 32) << "quality " << quality;
+        EXPECT_GE(d.psnr, 40.0) << "quality " << quality;
+        std::printf("fast path, quality %d: max difference %d, PSNR %.1f dB\n", quality, d.maxDifference, d.psnr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegReference, ::testing::ValuesIn(kCases),
