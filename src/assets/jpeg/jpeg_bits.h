@@ -95,13 +95,13 @@ inline int decodeHuffmanSymbol(Reader& reader, const HuffmanDecodeTable& table) 
     }
 }
 
-// T.81 F.2.2.1 EXTEND: the s-bit value v as a signed difference.
-inline int extendSigned(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+// T.81 F.2.2.1 EXTEND: the s-bit value v (s in 1..16) as a signed difference; branch-free,
+// since the sign of a coefficient cannot be predicted.
+inline int extendSigned(int v, int s) { return v + (((v - (1 << (s - 1))) >> 31) & (1 - (1 << s))); }
 
-// The next s bits (s in 0..16) as a signed value.
+// The next s bits (s in 1..16) as a signed value.
 template <class Reader>
 inline int receiveExtend(Reader& reader, int s) {
-    if (s == 0) return 0;
     if (reader.count < s) reader.fill();
     return extendSigned(reader.take(s), s);
 }

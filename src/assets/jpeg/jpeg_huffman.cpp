@@ -45,4 +45,17 @@ void buildHuffmanDecodeTable(const HuffmanTable& table, HuffmanDecodeTable& deco
         }
         code <<= 1;
     }
+    for (int bits = 0; bits < 256; ++bits) {
+        int32_t& fast = decode.fastAc[bits];
+        fast = 0;
+        const int32_t entry = decode.lookahead[bits];
+        if (entry < 0 || entry >= HuffmanDecodeTable::kInvalid) continue;
+        const int length = (entry >> 8) & 15;
+        const int run = (entry >> 4) & 15;
+        const int size = entry & 15;
+        if (size == 0 || length + size > 8) continue;
+        const int raw = (bits >> (8 - length - size)) & ((1 << size) - 1);
+        const int value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+        fast = static_cast<int32_t>(static_cast<uint32_t>(value) << 8) | run << 4 | (length + size);
+    }
 }

@@ -22,6 +22,9 @@ struct HuffmanDecodeTable {
 
     int32_t lookahead[256];
     int16_t tree[2 * kMaxNodes];
+    // For AC tables: when the next 8 bits hold a whole code and the value bits that follow
+    // it, the coefficient at once: value << 8 | run << 4 | bits used; 0 otherwise.
+    int32_t fastAc[256];
 };
 
 // Builds the decode table of one table. Codes that do not fit their length (a table that

@@ -13,14 +13,30 @@ int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 
 enum ColorTable { kCrToR = 0, kCbToB = 1, kCrToG = 2, kCbToG = 3 };
 
-inline uint32_t clampSample(int v) { return static_cast<unsigned>(v) > 255 ? (v < 0 ? 0u : 255u) : static_cast<uint32_t>(v); }
+// Clamping to 0..255 by table, for sums of a sample and a chroma term (-256..511).
+struct RangeLimit {
+    uint8_t values[768];
+    constexpr RangeLimit() : values() {
+        for (int i = 0; i < 768; ++i) values[i] = static_cast<uint8_t>(i < 256 ? 0 : (i > 511 ? 255 : i - 256));
+    }
+};
+constexpr RangeLimit kRangeLimit;
+
+// The chroma terms of one Cb, Cr pair, shared by every luma sample it covers.
+struct ChromaTerms {
+    int r, g, b;
+};
+
+inline ChromaTerms chromaTerms(int cb, int cr, const int32_t* tables) {
+    return {tables[kCrToR * 256 + cr], (tables[kCbToG * 256 + cb] + tables[kCrToG * 256 + cr]) >> 16,
+            tables[kCbToB * 256 + cb]};
+}
 
 // One colour pixel: R, G, B and a zero fourth byte, stored as one little-endian word.
-inline void storePixel(uint8_t* out, int y, int cb, int cr, const int32_t* tables) {
-    const int r = y + tables[kCrToR * 256 + cr];
-    const int g = y + ((tables[kCbToG * 256 + cb] + tables[kCrToG * 256 + cr]) >> 16);
-    const int b = y + tables[kCbToB * 256 + cb];
-    const uint32_t word = clampSample(r) | clampSample(g) << 8 | clampSample(b) << 16;
+inline void storePixel(uint8_t* out, int y, const ChromaTerms& c) {
+    const uint8_t* limit = kRangeLimit.values + 256;
+    const uint32_t word = static_cast<uint32_t>(limit[y + c.r]) | static_cast<uint32_t>(limit[y + c.g]) << 8 |
+                          static_cast<uint32_t>(limit[y + c.b]) << 16;
     std::memcpy(out, &word, 4);
 }
 
@@ -139,22 +155,21 @@ void JpegDecoder::convertLine() {
                 const uint8_t* cb = y + 64;
                 const uint8_t* cr = y + 128;
                 uint8_t* o = out0 + mcu * 32;
-                for (int x = 0; x < 8; ++x) storePixel(o + 4 * x, y[x], cb[x], cr[x], tables);
+                for (int x = 0; x < 8; ++x) storePixel(o + 4 * x, y[x], chromaTerms(cb[x], cr[x], tables));
             }
             break;
         case kH2V1:
             for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
                 const uint8_t* base = samples_ + mcu * 256;
-                const uint8_t* y0 = base + r * 8;
-                const uint8_t* y1 = base + 64 + r * 8;
                 const uint8_t* cb = base + 128 + r * 8;
                 const uint8_t* cr = base + 192 + r * 8;
                 uint8_t* o = out0 + mcu * 64;
-                for (int x = 0; x < 4; ++x) {
-                    storePixel(o + 8 * x, y0[2 * x], cb[x], cr[x], tables);
-                    storePixel(o + 8 * x + 4, y0[2 * x + 1], cb[x], cr[x], tables);
-                    storePixel(o + 32 + 8 * x, y1[2 * x], cb[x + 4], cr[x + 4], tables);
-                    storePixel(o + 36 + 8 * x, y1[2 * x + 1], cb[x + 4], cr[x + 4], tables);
+                for (int x = 0; x < 8; ++x) {
+                    // Chroma column x covers luma columns 2x and 2x + 1: of Y0 left, Y1 right.
+                    const uint8_t* y = base + (x < 4 ? 0 : 64) + r * 8 + 2 * (x & 3);
+                    const ChromaTerms c = chromaTerms(cb[x], cr[x], tables);
+                    storePixel(o + 8 * x, y[0], c);
+                    storePixel(o + 8 * x + 4, y[1], c);
                 }
             }
             break;
@@ -172,8 +187,9 @@ void JpegDecoder::convertLine() {
                 uint8_t* o0 = out0 + mcu * 32;
                 uint8_t* o1 = out1 + mcu * 32;
                 for (int x = 0; x < 8; ++x) {
-                    storePixel(o0 + 4 * x, y[x], cb[x], cr[x], tables);
-                    storePixel(o1 + 4 * x, y[x + 8], cb[x], cr[x], tables);
+                    const ChromaTerms c = chromaTerms(cb[x], cr[x], tables);
+                    storePixel(o0 + 4 * x, y[x], c);
+                    storePixel(o1 + 4 * x, y[x + 8], c);
                 }
             }
             break;
@@ -184,22 +200,19 @@ void JpegDecoder::convertLine() {
             }
             for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
                 const uint8_t* base = samples_ + mcu * 384;
-                const uint8_t* yl = base + (r < 8 ? r * 8 : 128 + (r - 8) * 8);
-                const uint8_t* yr = yl + 64;
+                const uint8_t* yTop = base + (r < 8 ? r * 8 : 128 + (r - 8) * 8);  // Y0 or Y2
                 const uint8_t* cb = base + 256 + (r / 2) * 8;
                 const uint8_t* cr = base + 320 + (r / 2) * 8;
                 uint8_t* o0 = out0 + mcu * 64;
                 uint8_t* o1 = out1 + mcu * 64;
-                for (int x = 0; x < 4; ++x) {
-                    const int cbl = cb[x], crl = cr[x], cbr = cb[x + 4], crr = cr[x + 4];
-                    storePixel(o0 + 8 * x, yl[2 * x], cbl, crl, tables);
-                    storePixel(o0 + 8 * x + 4, yl[2 * x + 1], cbl, crl, tables);
-                    storePixel(o1 + 8 * x, yl[2 * x + 8], cbl, crl, tables);
-                    storePixel(o1 + 8 * x + 4, yl[2 * x + 9], cbl, crl, tables);
-                    storePixel(o0 + 32 + 8 * x, yr[2 * x], cbr, crr, tables);
-                    storePixel(o0 + 36 + 8 * x, yr[2 * x + 1], cbr, crr, tables);
-                    storePixel(o1 + 32 + 8 * x, yr[2 * x + 8], cbr, crr, tables);
-                    storePixel(o1 + 36 + 8 * x, yr[2 * x + 9], cbr, crr, tables);
+                for (int x = 0; x < 8; ++x) {
+                    // Chroma sample x covers a 2x2 square of Y0/Y2 (x < 4) or Y1/Y3.
+                    const uint8_t* y = yTop + (x < 4 ? 0 : 64) + 2 * (x & 3);
+                    const ChromaTerms c = chromaTerms(cb[x], cr[x], tables);
+                    storePixel(o0 + 8 * x, y[0], c);
+                    storePixel(o0 + 8 * x + 4, y[1], c);
+                    storePixel(o1 + 8 * x, y[8], c);
+                    storePixel(o1 + 8 * x + 4, y[9], c);
                 }
             }
             break;

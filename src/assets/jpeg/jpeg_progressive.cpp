@@ -77,8 +77,9 @@ void JpegDecoder::decodeProgressiveScan() {
                         // DC first scan: the predicted difference, scaled by 2^Al.
                         const int size = decodeHuffmanSymbol(reader, *decodeTables_[s.dcTable[ci]]);
                         if (size > 16) jpegFail(kJpegDecodeError);
-                        const uint32_t predictor = static_cast<uint32_t>(dcPredictors_[ci]) +
-                                                   static_cast<uint32_t>(receiveExtend(reader, size));
+                        const int difference = size ? receiveExtend(reader, size) : 0;
+                        const uint32_t predictor =
+                            static_cast<uint32_t>(dcPredictors_[ci]) + static_cast<uint32_t>(difference);
                         dcPredictors_[ci] = static_cast<int32_t>(predictor);
                         dc = low16(static_cast<int64_t>(predictor << s.al));
                     } else {

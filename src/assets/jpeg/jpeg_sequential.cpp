@@ -99,39 +99,46 @@ void JpegDecoder::decodeMcuRowWith() {
         for (int b = 0; b < scan_.blocksPerMcu; ++b, ++slot) {
             const int ci = scan_.blockScanIndex[b];
             int16_t* block = coefficients_ + slot * 64;
-            const int extent = extents_[slot];
+            // The slot still holds the block decoded into it one MCU row up; its extent
+            // tells whether anything but the DC coefficient needs clearing.
+            if (extents_[slot] > 1) std::memset(block, 0, 64 * sizeof(int16_t));
 
             const int s = decodeHuffmanSymbol(reader, *dcTables[ci]);
             if (s > 16) jpegFail(kJpegDecodeError);
-            const int32_t predictor = static_cast<int32_t>(static_cast<uint32_t>(dcPredictors_[ci]) +
-                                                           static_cast<uint32_t>(receiveExtend(reader, s)));
+            const int difference = s ? receiveExtend(reader, s) : 0;
+            const int32_t predictor =
+                static_cast<int32_t>(static_cast<uint32_t>(dcPredictors_[ci]) + static_cast<uint32_t>(difference));
             dcPredictors_[ci] = predictor;
             block[0] = kExact ? low16(static_cast<int64_t>(predictor) * quant[ci][0]) : low16(predictor);
 
             const HuffmanDecodeTable& ac = *acTables[ci];
             int k = 1;
             for (; k < 64; ++k) {
+                reader.fill();
+                const int32_t fast = ac.fastAc[reader.peek8()];
+                if (fast) {
+                    // Short code and value together in the next 8 bits.
+                    reader.skip(fast & 15);
+                    k += (fast >> 4) & 15;
+                    if (k > 63) jpegFail(kJpegDecodeError);
+                    const int value = fast >> 8;
+                    block[kJpegNaturalOrder[k]] = kExact ? low16(static_cast<int64_t>(value) * quant[ci][k]) : low16(value);
+                    continue;
+                }
                 const int rs = decodeHuffmanSymbol(reader, ac);
                 const int run = rs >> 4;
                 const int size = rs & 15;
                 if (size == 0) {
                     if (run != 15) break;  // end of block
-                    if (k + 15 > 63) jpegFail(kJpegDecodeError);
-                    for (int end = k + 15; k < end; ++k) {
-                        if (k < extent) block[kJpegNaturalOrder[k]] = 0;
-                    }
-                    if (k < extent) block[kJpegNaturalOrder[k]] = 0;
+                    k += 15;               // sixteen zeros
+                    if (k > 63) jpegFail(kJpegDecodeError);
                     continue;
                 }
-                if (k + run > 63) jpegFail(kJpegDecodeError);
-                for (int end = k + run; k < end; ++k) {
-                    if (k < extent) block[kJpegNaturalOrder[k]] = 0;
-                }
+                k += run;
+                if (k > 63) jpegFail(kJpegDecodeError);
                 const int value = receiveExtend(reader, size);
                 block[kJpegNaturalOrder[k]] = kExact ? low16(static_cast<int64_t>(value) * quant[ci][k]) : low16(value);
             }
-            // Clear what the block that used this slot before left behind.
-            for (int j = k; j < extent; ++j) block[kJpegNaturalOrder[j]] = 0;
             extents_[slot] = static_cast<uint8_t>(k);
         }
     }
