@@ -45,7 +45,7 @@ void pan(float pos, float& l, float& r) {
 
 void kick(StereoBuffer& bus, const DrumHit& h) {
     const Span s = spanOf(bus, h.time, 1.0);
-    Decay fast(120.0f, 0.03f), slow(40.0f, 0.2f), body(1.0f, 0.25f), click(0.3f, 0.0025f);
+    Decay fast(120.0f, 0.03f), slow(40.0f, 0.2f), body(1.0f, h.length > 0 ? h.length : 0.25f), click(0.3f, 0.0025f);
     float phase = 0, clickPhase = 0;
     for (size_t n = s.first; n < s.last; ++n) {
         const float t = static_cast<float>(n - s.first) / kSampleRate;
@@ -55,7 +55,7 @@ void kick(StereoBuffer& bus, const DrumHit& h) {
         if (clickPhase >= 1.0f) clickPhase -= 1.0f;
         const float v = std::sin(2 * kPi * phase) * body.next() * std::min(1.0f, t * 1500.0f) +
                         std::sin(2 * kPi * clickPhase) * click.next();
-        const float out = softClip(1.6f * v) * 0.82f * h.velocity;
+        const float out = softClip(1.6f * v) * 0.72f * h.velocity;
         const float fade = tailFade(s, n);
         bus.left[n] += out * fade;
         bus.right[n] += out * fade;

@@ -22,7 +22,7 @@ struct DrumHit {
     DrumKind kind = DrumKind::Kick;
     float velocity = 1;
     float pan = 0;
-    float length = 0;  // risers and swells only
+    float length = 0;  // risers and swells: their duration; kicks: body decay (0 = normal)
     float tune = 1;    // pitch factor (snare rolls rise in pitch)
 };
 

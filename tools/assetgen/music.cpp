@@ -20,7 +20,7 @@ Patch padPatch() {
     p.resonance = 0.15f;
     p.ampEnv = {0.35f, 1.0f, 1.0f, 0.45f};
     p.stereoSpread = 0.85f;
-    p.gain = 0.075f;
+    p.gain = 0.09f;
     return p;
 }
 
@@ -36,7 +36,7 @@ Patch bassPatch() {
     p.steep = true;
     p.ampEnv = {0.003f, 0.25f, 0.8f, 0.04f};
     p.drive = 0.6f;
-    p.gain = 0.42f;
+    p.gain = 0.34f;
     return p;
 }
 
@@ -55,7 +55,7 @@ Patch leadPatch() {
     p.vibratoDepth = 0.18f;
     p.vibratoRate = 5.5f;
     p.vibratoDelay = 0.25f;
-    p.gain = 0.12f;
+    p.gain = 0.14f;
     return p;
 }
 
@@ -93,7 +93,7 @@ Patch stabPatch() {
     p.filterEnvAmount = 3;
     p.filterEnv = {0.001f, 0.12f, 0.3f, 0.05f};
     p.resonance = 0.2f;
-    p.ampEnv = {0.002f, 0.15f, 0.8f, 0.05f};
+    p.ampEnv = {0.002f, 0.15f, 0.8f, 0.03f};
     p.stereoSpread = 0.6f;
     p.drive = 0.8f;
     p.gain = 0.45f;

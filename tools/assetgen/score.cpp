@@ -212,12 +212,12 @@ void intro(Score& s) {
     Writer w(s, timeline::kSectionStarts[0]);
     // Pads from the first second, an arpeggio from bar 4, the beat from bar 8 (where the
     // picture's fluid starts to move), claps from bar 12, a snare fill in bar 16.
-    w.pads(kMain, 0, 8, 1.0f);
-    w.pads(kMain, 8, 16, 0.8f);
-    w.bassline(kMain, 2, 8, Writer::BassStyle::Long, 0.45f);
+    w.pads(kMain, 0, 8, 1.5f);
+    w.pads(kMain, 8, 16, 1.0f);
+    w.bassline(kMain, 2, 8, Writer::BassStyle::Long, 0.7f);
     w.padChord(Am, w.at(16), kBar, 0.75f);
-    w.arpeggio(kMain, 4, 16, 0.55f);
-    w.arpeggio(kMain, 16, 17, 0.45f);
+    w.arpeggio(kMain, 4, 16, 0.8f);
+    w.arpeggio(kMain, 16, 17, 0.6f);
     w.groove(8, 12, 0, false, 0.85f);
     w.groove(12, 16, 1, true, 0.95f);
     w.bassline(kMain, 8, 16, Writer::BassStyle::Offbeat, 0.85f);
@@ -360,8 +360,9 @@ void finale(Score& s) {
     // Under the hits only a quiet held chord.
     w.padChord(Am, timeline::kHits[0], w.at(4) - timeline::kHits[0], 0.3f);
 
-    // Each hit: a chord stab with kick, clap and a short crash. The first two are short and
-    // sharp, the last three held (as long as the show holds its flashes).
+    // Each hit: a chord stab with a short, tight kick and a clap; a crash on the first and
+    // the last. The first two are short and sharp, the last three held (as long as the show
+    // holds its flashes). Everything decays fast, so each hit stands clear of the one before.
     const Chord hitChords[5] = {Am, Am, F, G, E};
     const double holds[5] = {0.09, 0.05, 0.24, 0.37, 0.37};
     for (int i = 0; i < 5; ++i) {
@@ -372,14 +373,16 @@ void finale(Score& s) {
         kick.time = t;
         kick.kind = DrumKind::Kick;
         kick.velocity = 1.0f;
+        kick.length = 0.07f;
         s.drums.push_back(kick);
         s.kickTimes.push_back(t);
         DrumHit clap = kick;
         clap.kind = DrumKind::Clap;
         clap.velocity = 0.9f;
         s.drums.push_back(clap);
-        w.effect(DrumKind::Crash, t, i < 2 ? 0.6f : 0.8f);
     }
+    w.effect(DrumKind::Crash, timeline::kHits[0], 0.6f);
+    w.effect(DrumKind::Crash, timeline::kHits[4], 0.8f);
     w.effect(DrumKind::Boom, timeline::kHits[4], 0.9f);
 
     // Bars 4-7: the groove returns and the theme comes home.
@@ -425,7 +428,7 @@ Score composeScore() {
     finale(s);
     closing(s);
 
-    s.padBrightness = Automation(0.25f);
+    s.padBrightness = Automation(0.35f);
     s.padBrightness.to(28.0, 0.6f).to(35.5, 0.8f).to(53.5, 1.0f).to(74.4, 0.6f).to(93.0, 0.5f)
         .to(97.4, 0.2f).to(118.0, 1.1f).to(122.4, 1.3f).to(148.9, 1.0f).to(170.8, 1.2f).to(191.0, 0.7f);
     s.bassBrightness = Automation(0.3f);

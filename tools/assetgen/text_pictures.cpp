@@ -20,9 +20,9 @@ Raster drawTextRows(const Lettering& face) {
         "music  vantrel",
         "pixels  bemly",
         "hi quillform + nubrant",
-        "ostwick crew, marrowlight",
-        "zephyl, ondaru and plix",
-        "see you at the party!",
+        "ostwick crew, ondaru",
+        "marrowlight + zephyl",
+        "plix, see you soon!",
     };
     // The strips show the left 3/4 to 7/8 of a row: keep the text inside the left 5/6.
     const float boxW = kSize * 0.83f;
@@ -44,7 +44,9 @@ Raster drawNamePlate(const Lettering& face, const std::string& name) {
     constexpr int kWidth = 512;
     constexpr int kHeight = 256;
     Raster r(kWidth, kHeight);
-    const TextMask mask = face.fit(name, kWidth * 0.9f, kHeight * 0.72f, 1.0f);
+    // Condensed, so that a six- or seven-letter name fills the plate's height as well as its
+    // width.
+    const TextMask mask = face.fit(name, kWidth * 0.9f, kHeight * 0.72f, 0.72f);
     addMaskCentred(r, mask, kWidth * 0.5f, kHeight * 0.5f, Rgb{1, 1, 1});
     return r;
 }
@@ -60,7 +62,9 @@ Raster drawLogo(const Lettering& face) {
     Raster r(kWidth, kHeight);
 
     // The orb: a thick ring with a soft glow, behind the title.
-    const float ringRadius = kHeight * 0.3f;
+    // Everything stays within the middle 64 % of the height, which is what the letterbox
+    // shows of it.
+    const float ringRadius = kHeight * 0.24f;
     const float ringHalfWidth = kHeight * 0.025f;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -68,7 +72,7 @@ Raster drawLogo(const Lettering& face) {
             const float dy = static_cast<float>(y) + 0.5f - cy;
             const float d = std::fabs(std::sqrt(dx * dx + dy * dy) - ringRadius);
             const float ring = std::clamp(ringHalfWidth - d + 0.5f, 0.0f, 1.0f);
-            const float glow = 0.35f * std::exp(-d / (kHeight * 0.04f));
+            const float glow = 0.35f * std::exp(-d / (kHeight * 0.035f));
             const float k = std::max(ring, glow);
             r.at(x, y) = Rgb{k, k, k};
         }
