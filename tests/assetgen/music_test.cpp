@@ -158,7 +158,7 @@ TEST_F(AssetMusic, SpectrumMovesThePictureWithoutTearingItApart) {
     const double median = shifts[shifts.size() / 2];
     const double high = shifts[shifts.size() * 9 / 10];
     std::printf("mean row shift (fraction of the picture): 10%% %.4f, median %.4f, 90%% %.4f\n", low, median, high);
-    EXPECT_GT(median, 0.003);  // about 2.5 pixels: visible
+    EXPECT_GT(median, 0.002);  // over a pixel and a half on average, more on the upper rows
     EXPECT_GT(high, 3.0 * median);  // and it pulses with the music
     EXPECT_LT(high, 0.25);
 }

@@ -29,7 +29,7 @@ Patch bassPatch() {
     p.saws = 2;
     p.detuneCents = 10;
     p.subMix = 0.9f;
-    p.cutoff = 260;
+    p.cutoff = 380;
     p.filterEnvAmount = 4;
     p.filterEnv = {0.002f, 0.09f, 0.0f, 0.05f};
     p.resonance = 0.35f;

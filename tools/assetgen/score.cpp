@@ -10,18 +10,18 @@ constexpr double kBar = 4 * kBeat;
 constexpr double kStep = kBeat / 4;  // a sixteenth
 
 struct Chord {
-    int bass;                 // root for the bass line (octave 1-2)
+    int bass;                 // root for the bass line (octave 2; its sub sine sounds an octave lower)
     std::array<int, 3> pad;   // close voicing around middle C
 };
 
-const Chord Am{33, {57, 60, 64}};
-const Chord F{29, {57, 60, 65}};
-const Chord C{36, {55, 60, 64}};
-const Chord G{31, {55, 59, 62}};
-const Chord Dm{38, {57, 62, 65}};
-const Chord Bb{34, {58, 62, 65}};
-const Chord E{40, {56, 59, 64}};
-const Chord Em{40, {55, 59, 64}};
+const Chord Am{45, {57, 60, 64}};
+const Chord F{41, {57, 60, 65}};
+const Chord C{48, {55, 60, 64}};
+const Chord G{43, {55, 59, 62}};
+const Chord Dm{50, {57, 62, 65}};
+const Chord Bb{46, {58, 62, 65}};
+const Chord E{52, {56, 59, 64}};
+const Chord Em{52, {55, 59, 64}};
 
 using Progression = std::array<Chord, 4>;
 const Progression kMain = {Am, F, C, G};
@@ -368,7 +368,7 @@ void finale(Score& s) {
     for (int i = 0; i < 5; ++i) {
         const double t = timeline::kHits[i];
         for (int note : hitChords[i].pad) s.stab.push_back({t, holds[i], static_cast<float>(note + 12), 1.0f, 0});
-        s.stab.push_back({t, holds[i], static_cast<float>(hitChords[i].bass + 12), 1.0f, 0});
+        s.stab.push_back({t, holds[i], static_cast<float>(hitChords[i].bass), 1.0f, 0});
         DrumHit kick;
         kick.time = t;
         kick.kind = DrumKind::Kick;
@@ -398,10 +398,10 @@ void finale(Score& s) {
 void closing(Score& s) {
     Writer w(s, timeline::kClosing);
     // One last chord on the downbeat, with the arpeggio echoing away over it.
-    const Chord last{33, {57, 64, 71}};
+    const Chord last{45, {57, 64, 71}};
     w.padChord(last, timeline::kClosing, 3.0, 0.95f);
     w.padChord(Am, timeline::kClosing, 3.0, 0.6f);
-    s.bass.push_back({timeline::kClosing, 2.5, 33.0f, 1.0f, 0});
+    s.bass.push_back({timeline::kClosing, 2.5, 45.0f, 1.0f, 0});
     s.lead.push_back({timeline::kClosing, 2.2, 81.0f, 0.8f, 0});
     w.drum(DrumKind::Kick, 0, 0, 1.0f);
     w.effect(DrumKind::Crash, timeline::kClosing, 1.0f);
