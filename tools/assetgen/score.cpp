@@ -125,14 +125,9 @@ public:
         }
     }
 
-    void pads(const Progression& p, int fromBar, int toBar, float velocity, float lastLengthBars = 1.0f) {
-        for (int bar = fromBar; bar < toBar; ++bar) {
-            const Chord& c = p[static_cast<size_t>(bar - fromBar) % 4];
-            const double length = (bar == toBar - 1 ? lastLengthBars : 1.0) * kBar;
-            for (size_t i = 0; i < c.pad.size(); ++i) {
-                s_.pad.push_back({at(bar), length, static_cast<float>(c.pad[i]), velocity, (static_cast<float>(i) - 1.0f) * 0.4f});
-            }
-        }
+    // One chord a bar, cycling through the progression.
+    void pads(const Progression& p, int fromBar, int toBar, float velocity) {
+        for (int bar = fromBar; bar < toBar; ++bar) padChord(p[static_cast<size_t>(bar - fromBar) % 4], at(bar), kBar, velocity);
     }
 
     void padChord(const Chord& c, double time, double length, float velocity) {
@@ -298,9 +293,9 @@ void build(Score& s) {
     const double breakStart = w.at(11);
     const double drop = timeline::kSectionStarts[5];
     // The roll goes on in thirty-seconds through the first half of the break.
-    for (double t = breakStart, k = 0; t < drop - 1.6; t += kStep / 2, k += 1) {
+    for (int k = 0; breakStart + k * kStep / 2 < drop - 1.6; ++k) {
         DrumHit h;
-        h.time = t;
+        h.time = breakStart + k * kStep / 2;
         h.kind = DrumKind::Snare;
         h.velocity = 0.9f;
         h.tune = 1.3f + 0.01f * static_cast<float>(k);
