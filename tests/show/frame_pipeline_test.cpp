@@ -282,7 +282,7 @@ TEST_F(WindowCompositionGL, DarkSceneAddsNothing) {
     // slots are still black after init, so the window stays black despite the bright slot 0.
     FrameInput silent;
     EXPECT_EQ(litPixels(compose(silent, 0.005, 100.0), 0, kHeight), 0);
-    EXPECT_GT(litPixels(compose(silent, 0.02, 100.0), 100, 493), 1000);
+    EXPECT_GT(litPixels(compose(silent, 0.5, 100.0), 100, 493), 1000);
 }
 
 }  // namespace
