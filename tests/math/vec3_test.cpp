@@ -65,6 +65,18 @@ TEST(Vec3, CrossAndAliasedFreeForm) {
     EXPECT_EQ(a.z, 1.0);
 }
 
+TEST(Vec3, FreeFormsReturnTheResultSoCallsChain) {
+    const Vec3 a(1, 2, 3), b(4, 5, 6);
+    Vec3 r1, r2;
+    EXPECT_EQ(add(a, b, r1), &r1);
+    const Vec3* chained = sub(*scale(r1, 2.0, r2), a, r2);  // (a + b) * 2 - a
+    EXPECT_EQ(chained, &r2);
+    EXPECT_EQ(r2.x, 9.0);
+    EXPECT_EQ(r2.y, 12.0);
+    EXPECT_EQ(r2.z, 15.0);
+    EXPECT_EQ(r2.tag, 1);
+}
+
 TEST(Matrix4, RotationIdentityLeavesOtherElements) {
     Matrix4 m;
     for (int i = 0; i < 16; ++i) m.m[i] = 100 + i;
