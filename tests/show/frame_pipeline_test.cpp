@@ -3,7 +3,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,8 @@
 #include "show/main_demo.h"
 #include "show/window_composition.h"
 #include "support/gl_fixture.h"
-#include "support/show_textures.h"
+#include "support/show_data.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ protected:
         GlTest::SetUpTestSuite();
         if (!gl_.context) return;
         previousFolder_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/halvex-pipeline-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        std::string error;
-        ready_ = writeShowTextures(folder_, error);
-        std::filesystem::current_path(folder_);
+        folder_ = std::make_unique<TempDir>("halvex-pipeline");
+        const std::filesystem::path data = showDataFolder(folder_->path(), false);
+        ready_ = std::filesystem::exists(data / "textures" / "512c.jpg");
+        std::filesystem::current_path(data);
         ctx_ = std::make_unique<RenderContext>();
         ctx_->displayMode = 2;
         createPbuffer(target_);
@@ -52,9 +51,9 @@ protected:
     static void TearDownTestSuite() {
         if (target_.context) releasePbuffer(target_);
         ctx_.reset();
-        if (!folder_.empty()) {
+        if (folder_) {
             std::filesystem::current_path(previousFolder_);
-            std::filesystem::remove_all(folder_);
+            folder_.reset();
         }
         GlTest::TearDownTestSuite();
     }
@@ -89,14 +88,14 @@ protected:
         return pixels;
     }
 
-    static std::string folder_;
+    static std::unique_ptr<TempDir> folder_;
     static std::filesystem::path previousFolder_;
     static bool ready_;
     static std::unique_ptr<RenderContext> ctx_;
     static Pbuffer target_;
 };
 
-std::string FramePipelineGL::folder_;
+std::unique_ptr<TempDir> FramePipelineGL::folder_;
 std::filesystem::path FramePipelineGL::previousFolder_;
 bool FramePipelineGL::ready_ = false;
 std::unique_ptr<RenderContext> FramePipelineGL::ctx_;
