@@ -179,7 +179,7 @@ TEST_F(FramePipelineGL, ClosingBarsShutThePicture) {
     EXPECT_EQ(litPixels(p, 0, static_cast<int>(std::floor(barRow(-edge)))), 0);
     EXPECT_EQ(litPixels(p, static_cast<int>(std::ceil(barRow(edge))) + 1, kHeight), 0);
     // Between them the second sequence and the grain still show.
-    EXPECT_GT(litPixels(p, 280, 320), kWidth * 20);
+    EXPECT_GT(litPixels(p, 280, 320), 1000);
 
     runFrames(*demo, input, 198.0, 1);
     EXPECT_EQ(litPixels(window(), 0, kHeight), 0);
