@@ -1,5 +1,6 @@
-// The generated pictures, read back with libjpeg-turbo: every file is a three-component JPEG
-// of the expected size and encoding, and each one looks the way its use in the show needs.
+// The generated pictures, read back with libjpeg-turbo and with the show's own decoder: every
+// file is a three-component JPEG of the expected size and encoding that both decode alike, and
+// each one looks the way its use in the show needs.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+
+#include "assets/jpeg/jpeg_decoder.h"
+#include "assets/jpeg/jpeg_stream.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ struct Picture {
     bool standardHuffman = false;  // sequential files only: the tables of T.81 annex K
     std::vector<float> luma;       // 0..1, row 0 at the top
     std::vector<float> rgb;        // 0..1, three per pixel
+    std::vector<uint8_t> bytes;    // R, G, B per pixel as decoded
 
     float at(int x, int y) const { return luma[static_cast<size_t>(y) * width + x]; }
     float green(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 1]; }
@@ -48,8 +53,9 @@ bool sameBits(const JHUFF_TBL* table, const std::vector<UINT8>& bits) {
     return true;
 }
 
-// Decodes a whole file; false if libjpeg-turbo reports an error.
-bool readPicture(const std::string& path, Picture& out) {
+// Decodes a whole file; false if libjpeg-turbo reports an error. `plain` asks for the integer
+// transform and plain (replicating) chroma upsampling, which the show's decoder matches exactly.
+bool readPicture(const std::string& path, Picture& out, bool plain = false) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     jpeg_decompress_struct cinfo{};
@@ -81,10 +87,15 @@ bool readPicture(const std::string& path, Picture& out) {
     out.standardHuffman = sameBits(cinfo.dc_huff_tbl_ptrs[0], dcBits) && sameBits(cinfo.ac_huff_tbl_ptrs[0], acBits);
 
     cinfo.out_color_space = JCS_RGB;
+    if (plain) {
+        cinfo.dct_method = JDCT_ISLOW;
+        cinfo.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&cinfo);
     std::vector<JSAMPLE> row(static_cast<size_t>(cinfo.output_width) * 3);
     out.luma.resize(static_cast<size_t>(out.width) * out.height);
     out.rgb.resize(out.luma.size() * 3);
+    out.bytes.resize(out.luma.size() * 3);
     while (cinfo.output_scanline < cinfo.output_height) {
         const size_t y = cinfo.output_scanline;
         JSAMPROW rows[1] = {row.data()};
@@ -96,6 +107,7 @@ bool readPicture(const std::string& path, Picture& out) {
             out.rgb[3 * i] = r;
             out.rgb[3 * i + 1] = g;
             out.rgb[3 * i + 2] = b;
+            std::copy_n(&row[3 * x], 3, &out.bytes[3 * i]);
         }
     }
     jpeg_finish_decompress(&cinfo);
@@ -161,6 +173,79 @@ TEST_P(AssetPictures, DecodesAsAColourJpegOfItsSizeAndEncoding) {
     EXPECT_TRUE(p.chromaOneByOne);
     if (!e.progressive) {
         EXPECT_EQ(p.standardHuffman, !e.optimisedHuffman);
+    }
+}
+
+// The show's decoder, driven as its texture loader drives it: R, G, B of every line.
+struct OwnDecoding {
+    int errorCode = 0;
+    int width = 0, height = 0, components = 0;
+    bool progressive = false;
+    int lastResult = 0;  // what decode() says after the last line
+    std::vector<uint8_t> bytes;
+};
+
+OwnDecoding decodeWithOwnDecoder(const std::string& path, bool fast) {
+    OwnDecoding out;
+    JpegFileStream stream;
+    stream.open(path.c_str());
+    JpegDecoder decoder(&stream, fast);
+    out.errorCode = decoder.errorCode;
+    out.width = decoder.width;
+    out.height = decoder.height;
+    out.components = decoder.componentCount;
+    out.progressive = decoder.progressive;
+    if (out.errorCode != 0) return out;
+    if (decoder.begin() != 0) {
+        out.errorCode = decoder.errorCode;
+        return out;
+    }
+    out.bytes.reserve(static_cast<size_t>(decoder.width) * decoder.height * 3);
+    for (int y = 0; y < decoder.height; ++y) {
+        const uint8_t* line = nullptr;
+        int length = 0;
+        if (decoder.decode(line, length) != 0 || length != decoder.width * 4) {
+            out.errorCode = decoder.errorCode != 0 ? decoder.errorCode : -1;
+            decoder.release();
+            return out;
+        }
+        for (int x = 0; x < decoder.width; ++x) out.bytes.insert(out.bytes.end(), line + 4 * x, line + 4 * x + 3);
+    }
+    const uint8_t* line = nullptr;
+    int length = 0;
+    out.lastResult = decoder.decode(line, length);
+    decoder.release();
+    return out;
+}
+
+TEST_P(AssetPictures, ShowDecoderReadsItAsLibjpegDoes) {
+    const Expected& e = GetParam();
+    Picture reference;
+    ASSERT_TRUE(readPicture(kTextures + e.file, reference, true)) << e.file;
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast path" : "exact path");
+        const OwnDecoding ours = decodeWithOwnDecoder(kTextures + e.file, fast);
+        ASSERT_EQ(ours.errorCode, 0);
+        EXPECT_EQ(ours.width, e.width);
+        EXPECT_EQ(ours.height, e.height);
+        EXPECT_EQ(ours.components, 3);
+        EXPECT_EQ(ours.progressive, e.progressive);
+        EXPECT_EQ(ours.lastResult, 1);
+        ASSERT_EQ(ours.bytes.size(), reference.bytes.size());
+        if (!fast) {
+            // The exact path is the integer transform with plain upsampling: the same bytes.
+            EXPECT_TRUE(ours.bytes == reference.bytes);
+            continue;
+        }
+        double squared = 0;
+        for (size_t i = 0; i < ours.bytes.size(); ++i) {
+            const double d = static_cast<double>(ours.bytes[i]) - reference.bytes[i];
+            squared += d * d;
+        }
+        const double mse = squared / static_cast<double>(ours.bytes.size());
+        const double psnr = mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+        std::printf("%s, fast path: PSNR %.1f dB against libjpeg-turbo\n", e.file, psnr);
+        EXPECT_GT(psnr, 40.0);
     }
 }
 
