@@ -4,9 +4,7 @@
 // and counting of the primitives GL really receives (a GL_PRIMITIVES_GENERATED query: it
 // counts before clipping, one per point, triangle or quad).
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cstdint>
@@ -16,6 +14,22 @@
 #include "render/render_context.h"
 #include "show/main_demo.h"
 #include "support/gl_fixture.h"
+
+// Query entry points of GL 1.5, exported by libGL; declared here because gl.h leaves them
+// out unless GL_GLEXT_PROTOTYPES was defined before its first inclusion.
+extern "C" {
+void glGenQueries(GLsizei n, GLuint* ids);
+void glDeleteQueries(GLsizei n, const GLuint* ids);
+void glBeginQuery(GLenum target, GLuint id);
+void glEndQuery(GLenum target);
+void glGetQueryObjectuiv(GLuint id, GLenum pname, GLuint* params);
+}
+#ifndef GL_PRIMITIVES_GENERATED
+#define GL_PRIMITIVES_GENERATED 0x8C87
+#endif
+#ifndef GL_QUERY_RESULT
+#define GL_QUERY_RESULT 0x8866
+#endif
 
 namespace scenes_test {
 
