@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 #include "math/scalar.h"
 
@@ -36,7 +37,7 @@ struct Segment {
     double t;
 };
 
-// Non-negative remainder, also for the parameters below -10000·n.
+// Non-negative remainder of a whole number, also for the parameters below -10000·n.
 int wrapIndex(double k, int n) {
     double r = std::fmod(k, static_cast<double>(n));
     if (r < 0.0) r += n;
@@ -65,10 +66,9 @@ Segment locate(double u, int n) {
         }
     }
     // In range already for n >= 3; the wrap for one- and two-point curves.
-    s.a = wrapIndex(s.a, n);
-    s.b = wrapIndex(s.b, n);
-    s.c = wrapIndex(s.c, n);
-    s.d = wrapIndex(s.d, n);
+    for (int* index : {&s.a, &s.b, &s.c, &s.d}) {
+        if (*index >= n || *index < 0) *index = ((*index % n) + n) % n;
+    }
     return s;
 }
 

@@ -1,6 +1,8 @@
 #include "math/triangulation.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -12,6 +14,35 @@ constexpr int kEdgeRoomStep = 100;
 
 struct Edge {
     int p1, p2;
+};
+
+// One completeness flag per triangle position, kept as bits so that the scan can step over
+// a run of complete triangles a word at a time. Set bit = not complete.
+class OpenFlags {
+public:
+    void resize(size_t positions) { words_.assign((positions + 63) / 64, 0); }
+    bool open(int j) const { return (words_[word(j)] >> bit(j)) & 1u; }
+    void set(int j, bool isOpen) {
+        if (isOpen) words_[word(j)] |= uint64_t{1} << bit(j);
+        else words_[word(j)] &= ~(uint64_t{1} << bit(j));
+    }
+    // The first open position from j on, or end when there is none below it.
+    int nextOpen(int j, int end) const {
+        if (j >= end) return end;
+        size_t w = word(j);
+        uint64_t bits = words_[w] & (~uint64_t{0} << bit(j));
+        while (bits == 0) {
+            if (++w >= words_.size() || static_cast<long long>(w) * 64 >= end) return end;
+            bits = words_[w];
+        }
+        const int found = static_cast<int>(w * 64) + std::countr_zero(bits);
+        return found < end ? found : end;
+    }
+
+private:
+    static size_t word(int j) { return static_cast<size_t>(j) >> 6; }
+    static unsigned bit(int j) { return static_cast<unsigned>(j) & 63u; }
+    std::vector<uint64_t> words_;
 };
 
 // Drops every triangle that uses a corner of the super-triangle (index nv and above) and
@@ -73,10 +104,10 @@ int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangl
     const long long room = triangleRoom > 0 ? triangleRoom : 2LL * nv + 1;
     const long long limit = room < flagRoom ? room : flagRoom;
 
-    std::vector<unsigned char> complete;
+    OpenFlags open;
     std::vector<Edge> edges;
     try {
-        complete.resize(static_cast<size_t>(flagRoom));
+        open.resize(static_cast<size_t>(flagRoom));
     } catch (const std::bad_alloc&) {
         return kTriangulateFlagsAllocFailed;
     }
@@ -103,7 +134,7 @@ int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangl
     points[nv + 1] = {xmid, ymid + 20.0 * dmax, 0.0};
     points[nv + 2] = {xmid + 20.0 * dmax, ymid - dmax, 0.0};
     triangles[0] = {nv, nv + 1, nv + 2};
-    complete[0] = 0;
+    open.set(0, true);
     int count = 1;
 
     // The circle of the last call: a triangle whose points share one y keeps it.
@@ -114,13 +145,14 @@ int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangl
         int nedge = 0;
 
         // Every triangle whose circle holds the point is removed and leaves its three edges.
-        for (int j = 0; j < count; ++j) {
-            if (complete[static_cast<size_t>(j)]) continue;
+        // The scan visits the positions in ascending order, skipping complete triangles, and
+        // looks at a position again after the last triangle has moved into it.
+        for (int j = open.nextOpen(0, count); j < count; j = open.nextOpen(j + 1, count)) {
             const MeshTriangle t = triangles[j];
             const int inside = circumcircle(xp, yp, points[t.p1].x, points[t.p1].y, points[t.p2].x, points[t.p2].y,
                                             points[t.p3].x, points[t.p3].y, xc, yc, r);
             // Points come in x order: no later point can enter a circle left of this one.
-            if (xc + r < xp) complete[static_cast<size_t>(j)] = 1;
+            if (xc + r < xp) open.set(j, false);
             if (inside) {
                 if (nedge + 3 >= static_cast<int>(edges.size())) {
                     try {
@@ -135,7 +167,7 @@ int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangl
                 edges[static_cast<size_t>(nedge) + 2] = {t.p3, t.p1};
                 nedge += 3;
                 triangles[j] = triangles[count - 1];
-                complete[static_cast<size_t>(j)] = complete[static_cast<size_t>(count) - 1];
+                open.set(j, open.open(count - 1));
                 --count;
                 --j;
             }
@@ -166,7 +198,7 @@ int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangl
                 return kTriangulateTooManyTriangles;
             }
             triangles[count] = {e.p1, e.p2, i};
-            complete[static_cast<size_t>(count)] = 0;
+            open.set(count, true);
             ++count;
         }
     }

@@ -36,17 +36,37 @@ void setWalls(int N, int b, Grid x) {
     x(N + 1, N + 1) = 0.5f * (x(N, N + 1) + x(N + 1, N));
 }
 
-// Gauss-Seidel in place, i outermost: each cell sees the new values of its left and lower
-// neighbours.
+// One Gauss-Seidel sweep in place over the interior in the order i outermost, then j: each
+// cell sees the new values of its left (i - 1) and lower (j - 1) neighbours and the old values
+// of the other two. The sweep runs on blocks of kLanes columns as a skewed wavefront - column
+// i0 + m works on row s - m at step s - which gives every cell exactly the neighbour values of
+// the plain order (so the same result, bit for bit) while kLanes cells are independent at each
+// step and their arithmetic overlaps.
+template <typename Update>
+void relaxSweep(int N, Update update) {
+    constexpr int kLanes = 8;
+    for (int i0 = 1; i0 <= N; i0 += kLanes) {
+        const int lanes = i0 + kLanes - 1 <= N ? kLanes : N - i0 + 1;
+        for (int s = 1; s <= N + lanes - 1; ++s) {
+            if (lanes == kLanes && s >= kLanes && s <= N) {
+                // Every lane has a row: a fixed-length loop the compiler unrolls.
+                for (int m = 0; m < kLanes; ++m) update(i0 + m, s - m);
+                continue;
+            }
+            const int first = s > N ? s - N : 0;
+            const int last = s - 1 < lanes - 1 ? s - 1 : lanes - 1;
+            for (int m = first; m <= last; ++m) update(i0 + m, s - m);
+        }
+    }
+}
+
 void diffuse(int N, int b, Grid x, Grid x0, float visc, float dt) {
     const float a = static_cast<float>(N * N) * dt * visc;
     const float denominator = 1.0f + 4.0f * a;
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
-        for (int i = 1; i <= N; ++i) {
-            for (int j = 1; j <= N; ++j) {
-                x(i, j) = (x0(i, j) + a * (x(i - 1, j) + x(i + 1, j) + x(i, j - 1) + x(i, j + 1))) / denominator;
-            }
-        }
+        relaxSweep(N, [&](int i, int j) {
+            x(i, j) = (x0(i, j) + a * (x(i - 1, j) + x(i + 1, j) + x(i, j - 1) + x(i, j + 1))) / denominator;
+        });
         setWalls(N, b, x);
     }
 }
@@ -88,11 +108,9 @@ void project(int N, Grid u, Grid v, Grid p, Grid div) {
     setWalls(N, 0, div);
     setWalls(N, 0, p);
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
-        for (int i = 1; i <= N; ++i) {
-            for (int j = 1; j <= N; ++j) {
-                p(i, j) = (div(i, j) + p(i - 1, j) + p(i + 1, j) + p(i, j - 1) + p(i, j + 1)) / 4.0f;
-            }
-        }
+        relaxSweep(N, [&](int i, int j) {
+            p(i, j) = (div(i, j) + p(i - 1, j) + p(i + 1, j) + p(i, j - 1) + p(i, j + 1)) / 4.0f;
+        });
         setWalls(N, 0, p);
     }
     for (int i = 1; i <= N; ++i) {
