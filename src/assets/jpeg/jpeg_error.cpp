@@ -34,6 +34,7 @@ const char* jpegErrorText(int code) {
         case kJpegBadSuccessiveApproximation: return "invalid progressive successive approximation";
         case kJpegStreamError: return "read error";
         case kJpegOutOfMemory: return "out of memory";
+        case kJpegSeparateScans: return "sequential file with its components in separate scans";
         default: return "unknown error";
     }
 }

@@ -34,6 +34,9 @@ enum JpegError : int {
     kJpegBadSuccessiveApproximation = -231,
     kJpegStreamError = -232,
     kJpegOutOfMemory = -233,
+    // A sequential file whose first scan does not hold every component in frame order (its
+    // components are spread over several scans), which this decoder does not assemble.
+    kJpegSeparateScans = -234,
 };
 
 // A short English text for a code, for messages.
