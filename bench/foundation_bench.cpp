@@ -1,5 +1,4 @@
-// Costs of the foundation's per-frame path on a headless Mesa context: one placeholder
-// frame (off-screen draw, copy, window draw, presentation), creating the off-screen buffer,
+// Costs of the foundation's per-frame path on a headless Mesa context: creating the off-screen buffer,
 // a context switch there and back, the presentation blit, the spectrum, and the capture's
 // read-back and PNG encoding.
 
@@ -21,8 +20,6 @@
 #include "platform/window.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
-#include "shell/frame_input.h"
-#include "show/placeholder_effect.h"
 
 namespace {
 
@@ -48,24 +45,6 @@ Stage& stage() {
     static Stage s;
     return s;
 }
-
-void BM_PlaceholderFrame(benchmark::State& state) {
-    Stage& s = stage();
-    if (!s.ready) return state.SkipWithError("no GL context");
-    RenderContext& ctx = renderContext();
-    PlaceholderEffect effect;
-    effect.init(ctx);
-    FrameInput input;
-    for (int i = 0; i < 512; ++i) input.spectrum[i] = static_cast<float>(0.5 + 0.5 * std::sin(i * 0.1));
-    for (auto _ : state) {
-        double dt = 1.0 / 60.0;
-        effect.render(dt, s.buffer, ctx, input);
-        platform::presentScreen(s.gl.window, s.screen);
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PlaceholderFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_CreatePbuffer(benchmark::State& state) {
     Stage& s = stage();

@@ -81,6 +81,8 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
     resizeView(width, height);
     initGLState();
     renderContext().hdc = ws.window;
+    // The glyph lists come last, once the show is loaded; both contexts share them.
+    renderContext().createOutlineFont();
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "shell/display.h"
 #include "shell/window_state.h"
 #include "show/effect.h"
-#include "show/placeholder_effect.h"
+#include "show/main_demo.h"
 #include "timing/demo_clock.h"
 #include "timing/timer.h"
 
@@ -40,8 +40,11 @@ void initShow() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 
-    effectTable[0] = new PlaceholderEffect();
-    effectTable[0]->init(ctx);
+    // The show's one demo object, never deleted: it owns every other texture and the
+    // generated data, all made by its init.
+    auto* demo = new MainDemo();
+    effectTable[0] = demo;
+    demo->init(ctx);
 
     // Everything is loaded before the music starts, and the show time starts after both.
     startMusic(musicOutput());

@@ -16,6 +16,7 @@
 #include "shell/fade.h"
 #include "shell/frame_loop.h"
 #include "shell/window_state.h"
+#include "show/effect.h"
 #include "support/show_data.h"
 #include "support/temp_dir.h"
 #include "timing/demo_clock.h"
@@ -44,6 +45,8 @@ TEST(ShowShellGL, EscapeFadesPictureAndSoundAndEnds) {
     ASSERT_TRUE(openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, true));
     EXPECT_EQ(demoClock().time, 0.0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));  // the off-screen buffer's set-up turned it off
+    // The show opens on black behind its bars: move the demo's own clock to a lit moment.
+    effectTable[0]->setTime(20.0);
 
     for (int frame = 0; frame < 5; ++frame) {
         platform::advanceVirtualCounter(1);
