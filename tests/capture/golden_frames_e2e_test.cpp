@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,11 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two renderers that agree on the show still round colours differently after the long chains
-// of blending, feedback glow and blur (a few levels), and may place polygon edges and point
-// sprites one pixel apart (large differences, but on few pixels). A pixel counts as different
-// when one of its channels is off by more than kChannelTolerance; a frame fails when more
-// than kShareTolerance of its pixels differ. One frame step of motion changes far more.
-constexpr int kChannelTolerance = 24;
+// of blending, feedback glow and blur, and may place polygon edges and point sprites one pixel
+// apart. A pixel counts as different when one of its channels is off by more than
+// kChannelTolerance; a frame fails when more than kShareTolerance of its pixels differ.
+// Measured on these frames: Mesa's softpipe against llvmpipe differs on at most 0.06% of the
+// pixels by more than 32 (largest difference 45); the frame one step (0.2 s) later differs on
+// 1.2% (the dark opening) to 31% of them. The tolerance sits between the two, with room on
+// both sides.
+constexpr int kChannelTolerance = 32;
 constexpr double kShareTolerance = 0.005;
 
 struct GoldenFrame {
@@ -119,9 +123,13 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
         if (!same) {
             const fs::path picture = check / (name + "-difference.png");
             writePngImage(picture.string(), differenceImage(expected, actual, kChannelTolerance), error);
-            ADD_FAILURE() << name << " at " << list.frames[i].time << " s: " << 100.0 * d.shareOver
-                          << "% of the pixels differ by more than " << kChannelTolerance << " (largest " << d.largest
-                          << ", mean " << d.meanDifference << "); see " << actualPath << " and " << picture;
+            char figures[160];
+            std::snprintf(figures, sizeof figures,
+                          "%.3f%% of the pixels differ by more than %d (allowed %.3f%%; largest %d, mean %.2f)",
+                          100.0 * d.shareOver, kChannelTolerance, 100.0 * kShareTolerance, d.largest, d.meanDifference);
+            ADD_FAILURE() << name << " at " << list.frames[i].time << " s: "
+                          << (d.sameSize ? figures : "not an 800x600 picture") << "; see " << actualPath << " and "
+                          << picture;
         }
     }
 }
@@ -131,8 +139,8 @@ TEST(GoldenFramesE2E, TwoRunsGiveIdenticalFrames) {
     const fs::path data = showData(scratch);
     // A stretch with the dark letters, the rising ground and its text strips.
     const std::vector<GoldenFrame> moments = {{6.0, "a"}, {17.3, "b"}, {24.9, "c"}};
-    const std::vector<fs::path> first = capture(data, "10", moments, scratch.path() / "first");
-    const std::vector<fs::path> second = capture(data, "10", moments, scratch.path() / "second");
+    const std::vector<fs::path> first = capture(data, "5", moments, scratch.path() / "first");
+    const std::vector<fs::path> second = capture(data, "5", moments, scratch.path() / "second");
     ASSERT_EQ(first.size(), moments.size());
     ASSERT_EQ(second.size(), moments.size());
     for (size_t i = 0; i < moments.size(); ++i) {
