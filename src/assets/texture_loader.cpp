@@ -99,7 +99,7 @@ void readColourJpeg(JpegFileStream& stream, const char* path, RowOrder order, Rg
 }
 
 [[noreturn]] void endLoading(const LoadFailure& failure) {
-    platform::showMessage(failure.caption, failure.text.c_str());
+    platform::showMessage(failure.text.c_str(), failure.caption, platform::MessageIcon::Information);
     std::exit(1);
 }
 

@@ -25,5 +25,8 @@ int circumcircle(double xp, double yp, double x1, double y1, double x2, double y
                  double& xc, double& yc, double& r);
 
 // points: nv points sorted by ascending x, with room for three more (the super-triangle).
-// triangles: room for at least 2·nv + 1.
-int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangleCount);
+// triangles: room for triangleRoom triangles (0 stands for 2·nv + 1, which a Delaunay
+// triangulation never exceeds); the list never grows past that room nor past 4·nv (status
+// kTriangulateTooManyTriangles). On an early return the triangles made so far are kept,
+// without those that use a super-triangle corner.
+int triangulate(int nv, MeshPoint* points, MeshTriangle* triangles, int& triangleCount, int triangleRoom = 0);

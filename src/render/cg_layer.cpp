@@ -4,6 +4,14 @@
 
 #include "render/render_context.h"
 
+namespace {
+
+bool validEntry(int program, int slot) {
+    return program >= 0 && program < kCgProgramCount && slot >= 0 && slot < kCgParametersPerProgram;
+}
+
+}  // namespace
+
 void RenderContext::initCg() {
     vertexProfile = kCgProfileArbVp1;
     fragmentProfile = kCgProfileArbFp1;
@@ -11,8 +19,9 @@ void RenderContext::initCg() {
 }
 
 void RenderContext::lookupParameter(int program, int slot, const char*) {
-    // A lookup on a null program finds nothing.
-    cgParameters[program][slot] = cgPrograms[program] ? cgParameters[program][slot] : nullptr;
+    // Programs are never created, so a lookup by name finds nothing. Entries outside the
+    // tables are ignored instead of written past their end.
+    if (validEntry(program, slot)) cgParameters[program][slot] = nullptr;
 }
 
 void RenderContext::setModelViewProjection(int, int) {}

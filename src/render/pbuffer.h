@@ -20,8 +20,8 @@ struct Pbuffer {
 Pbuffer& pbuffer();
 
 // Creates the buffer with the window's context current; ends the program with a message
-// when the off-screen target cannot be made. Leaves the window context with the neutral
-// pixel-copy state (depth test off among others) and the projection multiplied by
+// when the off-screen target cannot be made. Leaves the window context current, with the
+// neutral pixel-copy state (depth test off among others) and the projection multiplied by
 // gluPerspective(65, 4/3, 0.001, 157).
 void createPbuffer(Pbuffer& target);
 
@@ -34,3 +34,7 @@ void useWindow(RenderContext& ctx, Pbuffer& target);
 // gluPerspective(75 + fovOffset, 1.0, zNear, zFar) on the projection matrix, then an
 // identity modelview.
 void loadSceneProjection(const RenderContext& ctx);
+
+// Deletes the buffer's framebuffer and context and leaves the window's context current;
+// safe on a buffer that was never created. The show itself only calls it at teardown.
+void releasePbuffer(Pbuffer& target);

@@ -36,12 +36,20 @@ void RenderContext::applyLight() const {
 }
 
 void RenderContext::applyMaterial() const {
+    const GLfloat ambient[4] = {static_cast<GLfloat>(materialAmbient[0]), static_cast<GLfloat>(materialAmbient[1]),
+                                static_cast<GLfloat>(materialAmbient[2]), static_cast<GLfloat>(materialAlpha)};
+    const GLfloat diffuse[4] = {static_cast<GLfloat>(materialDiffuse[0]), static_cast<GLfloat>(materialDiffuse[1]),
+                                static_cast<GLfloat>(materialDiffuse[2]), static_cast<GLfloat>(materialAlpha)};
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT);
-    glColor4f(static_cast<GLfloat>(materialAmbient[0]), static_cast<GLfloat>(materialAmbient[1]),
-              static_cast<GLfloat>(materialAmbient[2]), static_cast<GLfloat>(materialAlpha));
+    glColor4fv(ambient);
     glColorMaterial(GL_FRONT, GL_DIFFUSE);
-    glColor4f(static_cast<GLfloat>(materialDiffuse[0]), static_cast<GLfloat>(materialDiffuse[1]),
-              static_cast<GLfloat>(materialDiffuse[2]), static_cast<GLfloat>(materialAlpha));
+    glColor4fv(diffuse);
     glDisable(GL_COLOR_MATERIAL);
+    // Mesa applies a colour still pending in its vertex buffer under the *next* colour-material
+    // mode, so the ambient colour would land in the diffuse slot and the front ambient would
+    // keep whatever colour was current before. Latch both explicitly; the current colour stays
+    // at the diffuse colour.
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
 }

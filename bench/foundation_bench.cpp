@@ -1,0 +1,130 @@
+// Costs of the foundation's per-frame path on a headless Mesa context: creating the off-screen buffer,
+// a context switch there and back, the presentation blit, the spectrum, and the capture's
+// read-back and PNG encoding.
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/png_folder_sink.h"
+#include "capture/screen_readback.h"
+#include "platform/gl_entry_points.h"
+#include "platform/headless_gl.h"
+#include "platform/spectrum.h"
+#include "platform/window.h"
+#include "render/pbuffer.h"
+#include "render/render_context.h"
+
+namespace {
+
+// One window with its screen picture and off-screen buffer, shared by the GL benchmarks.
+struct Stage {
+    platform::HeadlessGl gl;
+    platform::FramebufferTarget screen;
+    Pbuffer buffer;
+    bool ready = false;
+
+    Stage() {
+        std::string error;
+        if (!platform::openHeadlessGl(gl, 800, 600, error)) {
+            std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+            return;
+        }
+        ready = platform::createFramebufferTarget(screen, 800, 600);
+        createPbuffer(buffer);
+    }
+};
+
+Stage& stage() {
+    static Stage s;
+    return s;
+}
+
+void BM_CreatePbuffer(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    for (auto _ : state) {
+        Pbuffer extra;
+        createPbuffer(extra);
+        glFinish();
+        state.PauseTiming();
+        releasePbuffer(extra);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreatePbuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ContextSwitchThereAndBack(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    RenderContext& ctx = renderContext();
+    for (auto _ : state) {
+        usePbuffer(ctx, s.buffer, 1024);
+        useWindow(ctx, s.buffer);
+    }
+    glFinish();
+}
+BENCHMARK(BM_ContextSwitchThereAndBack)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PresentationBlit(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    for (auto _ : state) {
+        platform::presentScreen(s.gl.window, s.screen);
+        glFinish();
+    }
+}
+BENCHMARK(BM_PresentationBlit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The blit alone, without the buffer swap.
+void BM_BlitOnly(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    for (auto _ : state) {
+        fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, s.screen.framebuffer);
+        fbo::blitFramebuffer(0, 0, 800, 600, 0, 0, 800, 600, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        fbo::bindFramebuffer(GL_FRAMEBUFFER, s.screen.framebuffer);
+        glFinish();
+    }
+}
+BENCHMARK(BM_BlitOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ScreenReadback(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    std::vector<uint8_t> rgb;
+    for (auto _ : state) readScreen(s.screen, rgb);
+}
+BENCHMARK(BM_ScreenReadback)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PngFrame(benchmark::State& state) {
+    std::vector<uint8_t> rgb(800 * 600 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((i / 3 % 800) * 255 / 800);
+    const std::string path = "/tmp/halvex-bench-frame.png";
+    std::string error;
+    for (auto _ : state) PngFolderSink::writePng(path, rgb.data(), 800, 600, error);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_PngFrame)->Unit(benchmark::kMillisecond);
+
+void BM_Spectrum(benchmark::State& state) {
+    std::vector<int16_t> track(44100 * 2 * 2);
+    for (size_t i = 0; i < track.size(); ++i) track[i] = static_cast<int16_t>(10000 * std::sin(i * 0.01));
+    float out[platform::kSpectrumSize];
+    uint64_t position = 2048;
+    for (auto _ : state) {
+        platform::computeSpectrum(track.data(), track.size() / 2, 2, position, out);
+        position = 2048 + (position + 735) % 40000;
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_Spectrum)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

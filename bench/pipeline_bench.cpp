@@ -1,0 +1,215 @@
+// Cost of one frame of the show at 800x600 on this machine's GL, split into its stages:
+// the off-screen passes (second sequence, main scene), the glow feedback passes, the
+// read-backs with their CPU blurs and uploads, and the composition on the window.
+//
+// Needs the show's data folder (music/ is not read): $HALVEX_DATA_DIR, else ../data beside
+// this binary's folder (the build tree's data). Run headless with SDL_VIDEODRIVER=offscreen.
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "math/billboard.h"
+#include "platform/headless_gl.h"
+#include "render/draw_state.h"
+#include "render/pbuffer.h"
+#include "render/render_context.h"
+#include "shell/frame_input.h"
+#include "show/frame_clock.h"
+#include "show/frame_composition.h"
+#include "show/main_demo.h"
+#include "show/shadowed_pass.h"
+#include "show/texture_slot.h"
+#include "show/window_composition.h"
+
+namespace {
+
+std::filesystem::path dataFolder() {
+    if (const char* env = std::getenv("HALVEX_DATA_DIR")) return env;
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "data";
+}
+
+// One window, one off-screen buffer, one demo object with its textures, for every benchmark.
+struct Rig {
+    platform::HeadlessGl gl;
+    std::unique_ptr<RenderContext> ctx;
+    Pbuffer target;
+    std::unique_ptr<MainDemo> demo;
+    FrameInput input;
+    std::string error;
+
+    Rig() {
+        const std::filesystem::path data = dataFolder();
+        if (!std::filesystem::exists(data / "textures" / "superfilm3.jpg")) {
+            error = "no show data in " + data.string() + " (set HALVEX_DATA_DIR)";
+            return;
+        }
+        if (!platform::openHeadlessGl(gl, 800, 600, error)) return;
+        std::filesystem::current_path(data);
+        ctx = std::make_unique<RenderContext>();
+        createPbuffer(target);
+        ctx->loadJpegTexture("textures/superfilm3.jpg", 90000);
+        ctx->createOutlineFont();
+        demo = std::make_unique<MainDemo>();
+        demo->init(*ctx);
+        // A spectrum of moderate music: the displaced picture bends without tearing apart.
+        for (int i = 0; i < 512; ++i) input.spectrum[i] = i < 100 ? 0.08f : 0.01f;
+    }
+    bool ready() const { return demo != nullptr; }
+};
+
+Rig& rig() {
+    static Rig r;
+    return r;
+}
+
+double showTime(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 10.0; }
+
+bool prepare(benchmark::State& state) {
+    if (!rig().ready()) {
+        state.SkipWithError(rig().error.c_str());
+        return false;
+    }
+    glFinish();
+    return true;
+}
+
+// A few frames before T so the feedback textures hold a picture of that moment.
+void settle(double T) {
+    Rig& r = rig();
+    r.demo->setTime(T - 0.1);
+    for (int frame = 0; frame < 6; ++frame) {
+        double dt = 1.0 / 60;
+        r.demo->render(dt, r.target, *r.ctx, r.input);
+    }
+    glFinish();
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const double T = showTime(state);
+    settle(T);
+    for (auto _ : state) {
+        r.demo->setTime(T);
+        double dt = 1.0 / 60;
+        r.demo->render(dt, r.target, *r.ctx, r.input);
+        glFinish();
+    }
+}
+
+void BM_SecondSequencePass(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const double T = showTime(state);
+    settle(T);
+    r.demo->setTime(T);
+    const double level = 0.7;
+    for (auto _ : state) {
+        usePbuffer(*r.ctx, r.target, 512);
+        r.demo->renderSecondSequence(*r.ctx, level);
+        glFinish();
+    }
+    useWindow(*r.ctx, r.target);
+}
+
+void BM_MainScenePass(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const double T = showTime(state);
+    settle(T);
+    r.demo->setTime(T);
+    gCurrentDemo = r.demo.get();
+    for (auto _ : state) {
+        const PassCamera camera{Vec3(0, 10, 0), Vec3(0, 0, 0), Vec3(0, 1, 0)};
+        r.ctx->fovOffset = r.demo->savedFovOffset;
+        renderShadowedPass(*r.ctx, r.target, nullptr, mainSceneCallback, 0, 32, 0, camera, camera, 1, 800, 0);
+        r.ctx->fovOffset = 0;
+        resetDrawState();
+        glFinish();
+    }
+    useWindow(*r.ctx, r.target);
+}
+
+// The main scene's glow: one feedback pass up to T = 124, two after.
+void BM_GlowFeedback(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const double T = showTime(state);
+    settle(T);
+    for (auto _ : state) {
+        r.ctx->sourceWidth = 800;
+        if (T > 124) {
+            feedbackPass(*r.ctx, r.target, 0, 51, 256, 0.9);
+            r.ctx->sourceWidth = 512;
+            feedbackPass(*r.ctx, r.target, 51, 52, 128, 0.77);
+        } else {
+            feedbackPass(*r.ctx, r.target, 0, 52, 128, 0.77);
+        }
+        r.ctx->sourceWidth = 512;
+        glFinish();
+    }
+    useWindow(*r.ctx, r.target);
+}
+
+// Read-back of one 128x128 glow, its blurs (2 for the main scene, 3 for the second
+// sequence) and the upload.
+void BM_ReadBackAndBlur(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const int blurs = static_cast<int>(state.range(0));
+    usePbuffer(*r.ctx, r.target, 128);
+    const GLuint glow = slotTexture(*r.ctx, 52);
+    for (auto _ : state) {
+        readBack(glow, 128, 128, r.demo->blurBufferA.data());
+        uint8_t* a = r.demo->blurBufferA.data();
+        uint8_t* b = r.demo->blurBufferB.data();
+        for (int pass = 0; pass < blurs; ++pass) blur128(pass % 2 ? b : a, pass % 2 ? a : b);
+        uploadImage(glow, 128, 128, r.demo->blurBufferA.data());
+        glFinish();
+    }
+    useWindow(*r.ctx, r.target);
+}
+
+void BM_Blur128(benchmark::State& state) {
+    std::vector<uint8_t> a(128 * 128 * 3, 100);
+    std::vector<uint8_t> b(128 * 128 * 3);
+    for (auto _ : state) {
+        blur128(a.data(), b.data());
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+
+void BM_ComposeWindow(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const double T = showTime(state);
+    settle(T);
+    const double b = envelopeBase(T);
+    for (auto _ : state) {
+        usePbuffer(*r.ctx, r.target, 128);
+        composeWindow(*r.demo, *r.ctx, r.target, r.input, b, 0.7 - b, T);
+        glFinish();
+    }
+}
+
+// Show times (tenths of a second): opening, first part, a dip, the fluid, after the turn,
+// the fractal part, the vines, the closing.
+void showTimes(benchmark::internal::Benchmark* b) {
+    for (int t : {200, 350, 600, 1100, 1300, 1600, 1850}) b->Arg(t);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderFrame)->Apply(showTimes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SecondSequencePass)->Arg(350)->Arg(1240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainScenePass)->Apply(showTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlowFeedback)->Arg(600)->Arg(1300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBackAndBlur)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeWindow)->Apply(showTimes)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,51 @@
+#include "audio/music.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/sound.h"
+#include "platform/spectrum.h"
+#include "shell/frame_input.h"
+#include "shell/startup_failure.h"
+
+namespace {
+
+platform::SoundOutput soundOutput(MusicOutput output) {
+    switch (output) {
+        case MusicOutput::Device: return platform::SoundOutput::Device;
+        case MusicOutput::Silent: return platform::SoundOutput::SilentDevice;
+        case MusicOutput::Virtual: return platform::SoundOutput::Virtual;
+    }
+    return platform::SoundOutput::Device;
+}
+
+}  // namespace
+
+void startMusic(MusicOutput output) {
+    std::string error;
+    if (!platform::soundInit(kMixRate, soundOutput(output), error)) {
+        failStartup("Problem initializing FMod. \nProgram will now exit.", "Halvex 3. Tarvelon !  ",
+                    platform::MessageIcon::Information, "cannot start the sound device (" + error + ")");
+    }
+    if (!platform::soundLoadTrack(kMusicFile, error)) {
+        platform::soundClose();
+        const std::string text = std::string("Cannot load the music file \"") + kMusicFile + "\": " + error;
+        failStartup(text.c_str(), "ERROR", platform::MessageIcon::Stop, "");
+    }
+    platform::soundPlay();
+    platform::soundSetPosition(0);
+    platform::soundEnableSpectrum(true);
+}
+
+uint32_t musicPosition() { return platform::soundPosition(); }
+
+int musicFrequency() { return platform::soundFrequency(); }
+
+void captureSpectrum(FrameInput& input) {
+    const float* values = platform::soundSpectrum();
+    std::memcpy(input.spectrum, values, sizeof input.spectrum);
+}
+
+void setMusicVolume(int volume) { platform::soundSetVolume(volume); }
+
+void closeMusic() { platform::soundClose(); }

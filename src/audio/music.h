@@ -1,0 +1,28 @@
+#pragma once
+// The calls of the show into the sound stand-in: start of playback, the per-frame position,
+// frequency and spectrum, the volume of the fade-out, and the close at the end.
+
+#include <cstdint>
+
+struct FrameInput;
+
+inline constexpr const char* kMusicFile = "music//[Vantrel] Orrinade.ogg";
+inline constexpr int kMixRate = 44100;
+
+enum class MusicOutput {
+    Device,  // the system's audio device
+    Silent,  // no sound heard; the position still runs in real time
+    Virtual, // offline rendering: the position follows the virtual counter
+};
+
+// Opens the output, loads and starts the track at its first frame, switches the spectrum
+// analysis on. A missing device or an unloadable track ends the program with a message.
+void startMusic(MusicOutput output);
+
+uint32_t musicPosition();
+int musicFrequency();
+// Copies the spectrum at the current position into input.spectrum.
+void captureSpectrum(FrameInput& input);
+// 0..255, for all of the show's sound.
+void setMusicVolume(int volume);
+void closeMusic();

@@ -1,0 +1,15 @@
+#pragma once
+// Where captured frames go. A frame is 8-bit RGB, rows from the top, tightly packed.
+
+#include <cstdint>
+#include <string>
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Prepares the output; false with the reason when it cannot be written.
+    virtual bool open(int width, int height, std::string& error) = 0;
+    // frameNumber counts the frames of the show from 0, kept or not.
+    virtual bool write(const uint8_t* rgb, long frameNumber, std::string& error) = 0;
+    virtual bool finish(std::string& error) = 0;
+};

@@ -1,0 +1,82 @@
+// halvex3: reads the command line, settles the data folder, and hands over to the shell.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "capture/capture_run.h"
+#include "capture/png_folder_sink.h"
+#include "platform/message_box.h"
+#include "platform/shutdown.h"
+#include "shell/command_line.h"
+#include "shell/display.h"
+#include "shell/frame_loop.h"
+#include "shell/window_state.h"
+
+namespace {
+
+// The folder the show reads music/ and textures/ from: the one given, else the data folder
+// installed beside the program, else the current folder.
+bool enterDataFolder(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder;
+    if (!given.empty()) {
+        folder = given;
+    } else {
+        const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "data";
+        if (ec || !fs::is_directory(beside, ec)) return true;
+        folder = beside;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine command = parseCommandLine(argc, argv);
+    switch (command.action) {
+        case CommandAction::Help:
+            std::fputs(usageText(), stdout);
+            return 0;
+        case CommandAction::Version:
+            std::printf("halvex3 %s\n", HALVEX_VERSION);
+            return 0;
+        case CommandAction::Error:
+            std::fprintf(stderr, "halvex3: %s\n(halvex3 --help lists the options)\n", command.error.c_str());
+            return 2;
+        case CommandAction::Run:
+            break;
+    }
+    const ShowOptions& options = command.options;
+    platform::setDialogsEnabled(!options.noDialogs);
+    runMode().noSound = options.noSound;
+
+    // The capture folder is named relative to where the program was started.
+    CaptureOptions capture = options.captureOptions;
+    if (options.capture) {
+        std::error_code ec;
+        capture.output = std::filesystem::absolute(capture.output, ec).string();
+    }
+    if (!enterDataFolder(options.dataDir)) return 1;
+
+    int status = 0;
+    if (options.capture) {
+        PngFolderSink sink(capture.output);
+        status = runCapture(capture, sink);
+    } else if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, !options.windowed)) {
+        status = 1;
+    } else {
+        status = runFrameLoop();
+    }
+    platform::shutdown();
+    return status;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// In-place iterative radix-2 complex FFT (forward, no scaling). Size must be a power of two.
+
+#include <complex>
+#include <vector>
+
+namespace platform {
+
+void fft(std::vector<std::complex<double>>& data);
+
+}  // namespace platform

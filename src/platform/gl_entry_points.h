@@ -1,0 +1,74 @@
+#pragma once
+// Framebuffer-object entry points, bound lazily. Each is a function-pointer variable that
+// starts out pointing at a resolver: the first call fetches the driver's address through the
+// platform's GL loader, stores it in the variable and forwards the call. When the driver does
+// not provide the function the resolver returns 0 (or nothing) and the variable keeps
+// pointing at the resolver, so the next call tries again.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <type_traits>
+
+namespace platform {
+
+// The address of a GL function of the current context's driver, or null.
+void* glProcAddress(const char* name);
+
+template <typename Function>
+struct LazyEntry;
+
+template <typename Result, typename... Args>
+struct LazyEntry<Result (*)(Args...)> {
+    using Pointer = Result (*)(Args...);
+
+    template <Pointer* variable, const char* name>
+    static Result resolve(Args... args) {
+        auto resolved = reinterpret_cast<Pointer>(glProcAddress(name));
+        if (!resolved) {
+            if constexpr (std::is_void_v<Result>) {
+                return;
+            } else {
+                return Result{};
+            }
+        }
+        *variable = resolved;
+        return resolved(args...);
+    }
+};
+
+}  // namespace platform
+
+namespace fbo {
+
+extern PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+extern PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+extern PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+extern PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+extern PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+extern PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+extern PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+extern PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+
+}  // namespace fbo
+
+namespace platform {
+
+// A framebuffer object with an RGBA8 colour and a depth24/stencil8 renderbuffer.
+struct FramebufferTarget {
+    GLuint framebuffer = 0;
+    GLuint colorBuffer = 0;
+    GLuint depthStencilBuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Creates the target on the current context and leaves it bound for drawing and reading.
+// Returns false (with nothing left behind) when the driver cannot make it complete.
+bool createFramebufferTarget(FramebufferTarget& target, int width, int height);
+// Deletes what exists of the target on the current context; safe on an empty target.
+void deleteFramebufferTarget(FramebufferTarget& target);
+
+}  // namespace platform

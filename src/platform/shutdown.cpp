@@ -1,0 +1,9 @@
+#include "platform/shutdown.h"
+
+#include <SDL2/SDL.h>
+
+namespace platform {
+
+void shutdown() { SDL_Quit(); }
+
+}  // namespace platform

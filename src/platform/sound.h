@@ -1,0 +1,40 @@
+#pragma once
+// The sound stand-in: one track, decoded whole at load, played once on an audio device at
+// the mixing rate (signed 16-bit stereo). The playback position is counted in the track's
+// own frames and interpolated between device callbacks with the high-resolution counter;
+// the frequency is the track's rate; the volume runs 0..255; the spectrum is computed at
+// the position (platform/spectrum.h).
+//
+// The virtual output opens no device: the position follows the (virtual) counter from the
+// moment playback starts, which is what offline rendering needs.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class SoundOutput {
+    Device,        // the system's audio device
+    SilentDevice,  // SDL's dummy driver: nothing heard, position at real-time pace
+    Virtual,       // no device at all; position from the counter
+};
+
+// Opens the output. Returns false with the reason when no device can be opened.
+bool soundInit(int mixRate, SoundOutput output, std::string& error);
+// Decodes the track. Returns false with the reason.
+bool soundLoadTrack(const char* path, std::string& error);
+void soundPlay();
+void soundSetPosition(uint32_t frame);
+void soundEnableSpectrum(bool enabled);
+// Frames of the track played so far (never past its end).
+uint32_t soundPosition();
+// The track's rate in frames per second; 0 before a track is loaded.
+int soundFrequency();
+// 512 values at the current position; all zero while the analysis is off.
+const float* soundSpectrum();
+void soundSetVolume(int volume);
+int soundVolume();
+// Stops the device and frees the track; safe to call more than once.
+void soundClose();
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "shell/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+bool parseWhole(std::string_view text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+// "N" or "A/B" with whole numbers.
+bool parseRate(const std::string& text, long& numerator, long& denominator) {
+    const size_t slash = text.find('/');
+    long a = 0, b = 1;
+    if (slash == std::string::npos) {
+        if (!parseWhole(text, a)) return false;
+    } else if (!parseWhole(std::string_view(text).substr(0, slash), a) ||
+               !parseWhole(std::string_view(text).substr(slash + 1), b)) {
+        return false;
+    }
+    if (a <= 0 || b <= 0 || static_cast<double>(a) / static_cast<double>(b) > 1000.0) return false;
+    numerator = a;
+    denominator = b;
+    return true;
+}
+
+bool endsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+CommandLine failure(std::string message) {
+    CommandLine result;
+    result.action = CommandAction::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine result;
+    ShowOptions& o = result.options;
+    bool fromGiven = false, toGiven = false, fpsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](const char* name) -> bool {
+            if (inlineValue) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            (void)name;
+            return true;
+        };
+        auto isFlag = [&](const char* name) { return arg == name && !inlineValue; };
+
+        if (isFlag("--help") || isFlag("-h")) {
+            result.action = CommandAction::Help;
+            return result;
+        } else if (isFlag("--version")) {
+            result.action = CommandAction::Version;
+            return result;
+        } else if (isFlag("--windowed")) {
+            o.windowed = true;
+        } else if (isFlag("--no-sound")) {
+            o.noSound = true;
+        } else if (isFlag("--no-dialogs")) {
+            o.noDialogs = true;
+        } else if (arg == "--data") {
+            if (!takeValue("--data") || value.empty()) return failure("--data needs a folder");
+            o.dataDir = value;
+        } else if (arg == "--capture") {
+            if (!takeValue("--capture") || value.empty()) return failure("--capture needs an output folder");
+            if (endsWith(value, ".mp4") || endsWith(value, ".mkv"))
+                return failure("video output (" + value + ") is not available in this build; give a folder such as frames/");
+            o.capture = true;
+            o.captureOptions.output = value;
+        } else if (arg == "--fps") {
+            if (!takeValue("--fps") ||
+                !parseRate(value, o.captureOptions.fpsNumerator, o.captureOptions.fpsDenominator))
+                return failure("--fps needs a frame rate such as 60 or 60000/1001");
+            fpsGiven = true;
+        } else if (arg == "--from") {
+            if (!takeValue("--from") || !parseNumber(value, o.captureOptions.from) || o.captureOptions.from < 0.0)
+                return failure("--from needs a show time in seconds, 0 or more");
+            fromGiven = true;
+        } else if (arg == "--to") {
+            if (!takeValue("--to") || !parseNumber(value, o.captureOptions.to) || o.captureOptions.to < 0.0)
+                return failure("--to needs a show time in seconds, 0 or more");
+            toGiven = true;
+        } else {
+            return failure("unknown option " + std::string(argv[i]));
+        }
+    }
+    if ((fromGiven || toGiven || fpsGiven) && !o.capture) return failure("--fps, --from and --to go with --capture");
+    if (fromGiven && toGiven && o.captureOptions.to < o.captureOptions.from)
+        return failure("--to must not be before --from");
+    return result;
+}
+
+const char* usageText() {
+    return "usage: halvex3 [options]\n"
+           "Plays the show in desktop full screen with its music; it ends by itself.\n"
+           "Escape fades it out; closing the window ends it at once.\n"
+           "\n"
+           "  --windowed          play in an 800x600 window\n"
+           "  --data DIR          run in DIR, which holds music/ and textures/\n"
+           "                      (default: the data folder beside the program, else the\n"
+           "                      current folder)\n"
+           "  --no-sound          no audio device: silent, the clock runs on the timer\n"
+           "  --no-dialogs        never show a message box (messages go to stderr only)\n"
+           "  --capture DIR/      render offline at a fixed frame step into numbered PNG\n"
+           "                      frames DIR/000000.png, ... (frame numbers count from the\n"
+           "                      start of the show); needs no display and no sound card\n"
+           "  --fps N             capture frame rate (default 60; 60000/1001 form accepted)\n"
+           "  --from T  --to T    capture only this stretch of show time in seconds\n"
+           "                      (earlier frames are computed, not kept)\n"
+           "  --help              this text\n"
+           "  --version           the program's version\n"
+           "\n"
+           "Exit status: 0 when the show ends, 1 when it cannot start, 2 for bad options.\n";
+}

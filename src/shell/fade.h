@@ -1,0 +1,22 @@
+#pragma once
+// The end of the show and the Escape fade-out: both are decided on the show time.
+
+// The show ends at the first frame whose show time exceeds the single-precision 191.15.
+inline constexpr double kEndTime = static_cast<double>(191.15f);
+// The fade runs at the single-precision 0.8 per second and ends past the single-precision
+// 0.999.
+inline constexpr double kFadeRate = static_cast<double>(0.8f);
+inline constexpr double kFadeEnd = static_cast<double>(0.999f);
+
+inline bool showTimeIsUp(double time) { return time > kEndTime; }
+
+struct FadeLevel {
+    double f = 0.0;     // 0 .. 1: how far the picture and the sound have gone to black
+    int volume = 255;   // 255 - 255 f, truncated
+    bool finished = false;
+};
+
+FadeLevel fadeLevel(double time, double fadeStart);
+
+// Multiplies every pixel of the current picture by 1 - f, leaving all GL state as it was.
+void darkenFrame(double f);

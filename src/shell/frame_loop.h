@@ -1,0 +1,34 @@
+#pragma once
+// The message and frame loop: drain the window events, and when there are none, compute
+// one frame, start the fade on Escape, and present.
+
+#include "shell/frame_input.h"
+
+// The one frame input of the process.
+FrameInput& frameInput();
+
+struct FadeState {
+    bool fadeStarted = false;
+    double fadeStart = 0.0;  // show time when Escape was seen
+};
+
+FadeState& fadeState();
+
+enum class FrameOutcome { Continue, ShowOver };
+
+// One frame: cursor, clock step, inputs, the effect's render, the statistics line, the end
+// of the show, the fade. ShowOver when the show time is up or the fade has finished; the
+// frame is then not to be presented.
+FrameOutcome updateFrame();
+
+// Starts the fade on Escape (once; later presses change nothing).
+void checkEscape();
+
+// Cursor offsets of the effect from the cursor position on the 800x600 picture.
+void cursorOffsets(bool fullscreen, double x, double y, double& mouseX, double& mouseY);
+
+// The normal end of the show: the music is closed, then the display.
+void endShow();
+
+// Runs the live loop until the show ends or the window is closed; returns the exit status.
+int runFrameLoop();

@@ -1,0 +1,31 @@
+#include "shell/window_proc.h"
+
+#include "shell/display.h"
+#include "shell/window_state.h"
+
+WindowProcResult windowProc(const platform::WindowEvent& event) {
+    WindowState& ws = windowState();
+    switch (event.type) {
+        case platform::WindowEventType::Quit:
+            return WindowProcResult::Quit;
+        case platform::WindowEventType::Minimised:
+            ws.active = false;
+            break;
+        case platform::WindowEventType::Restored:
+            ws.active = true;
+            break;
+        case platform::WindowEventType::KeyDown:
+            if (event.key >= 0 && event.key < 256) ws.keys[event.key] = true;
+            break;
+        case platform::WindowEventType::KeyUp:
+            if (event.key >= 0 && event.key < 256) ws.keys[event.key] = false;
+            break;
+        case platform::WindowEventType::Resized:
+            // The picture keeps its 800x600; only the presentation follows the window.
+            resizeView(kScreenWidth, kScreenHeight);
+            break;
+        case platform::WindowEventType::None:
+            break;
+    }
+    return WindowProcResult::Handled;
+}

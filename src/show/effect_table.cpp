@@ -1,0 +1,3 @@
+#include "show/effect.h"
+
+Effect* effectTable[kEffectTableSize] = {};

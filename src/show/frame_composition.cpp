@@ -1,0 +1,167 @@
+// One frame of the show: the demo clock, the off-screen passes with their glow, the fluid,
+// and the composition on the window.
+
+#include "show/frame_composition.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "math/billboard.h"
+#include "render/draw_state.h"
+#include "render/pbuffer.h"
+#include "render/render_context.h"
+#include "shell/frame_input.h"
+#include "show/frame_clock.h"
+#include "show/main_demo.h"
+#include "show/shadowed_pass.h"
+#include "show/texture_slot.h"
+#include "show/window_composition.h"
+
+namespace {
+
+constexpr int kGlowSize = 128;
+constexpr int kFluidGrid = 64;
+
+// Stirs the fluid from the four corners of its grid with travelling waves, steps it and
+// refreshes its image. The waves overwrite the velocity grids themselves.
+void stirAndStepFluid(FluidSolver& fluid, double T, double dt) {
+    for (int i = 0; i < kFluidGrid; ++i) {
+        for (int j = 0; j < kFluidGrid; ++j) {
+            const double di = i - 32.0;
+            const double dj = j - 32.0;
+            if (std::sqrt(di * di + dj * dj) / 45.0 > 0.85) {
+                fluid.u[fluid.index(i, j)] = static_cast<float>(std::sin(3.3 * T + 0.4 * i));
+                fluid.v[fluid.index(i, j)] = static_cast<float>(std::cos(2.8 * T + 0.33 * j));
+            }
+        }
+    }
+    if (T < 99) {
+        fluid.step(5e-5f, static_cast<float>(1.3 * dt));
+    } else {
+        fluid.step(3e-5f, static_cast<float>(dt));
+    }
+    fluid.toImage(1.9);
+}
+
+}  // namespace
+
+void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int destinationSlot, int size, double alpha) {
+    usePbuffer(ctx, target, size);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(65, 1, 0.01, 124);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    resetDrawState();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(1.0f, 1.0f, 1.0f);
+
+    gluLookAt(0, 2.03, 0, 0, 0, 0, 1, 0, 0);
+    glDisable(GL_DEPTH_TEST);
+    ctx.disableProfiles();
+
+    // Last frame's result, opaque, filling 98.6 % of the square: the trail contracts.
+    bindTextureSlot(ctx, destinationSlot);
+    billboardRotated(0, 1.275, 1.275);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(alpha));
+    bindTextureSlot(ctx, sourceSlot);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    billboardScreen(ctx.sourceWidth, 0, 1.295, 1.295);
+
+    glDisable(GL_BLEND);
+    copyToTexture(slotTexture(ctx, destinationSlot), size, size);
+}
+
+void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInput& input) {
+    // Drawing needs the buffers and textures that init makes; before it there is nothing to show.
+    if (blurBufferA.empty()) return;
+    const int base = textureBase;
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const double T0 = demoTime;
+    const FrameLevels levels = beginFrameClock(*this, dt);
+    const double b = levels.brightness;
+    const double level = levels.sequenceLevel;
+
+    // The second sequence, off screen, with its feedback glow blurred three times in place.
+    ctx.frameInput = &input;
+    usePbuffer(ctx, target, 512);
+    renderSecondSequence(ctx, level);
+    if (level > 0.01) {
+        feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
+        const GLuint glow = slotTexture(ctx, base + 252);
+        readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
+        for (int pass = 0; pass < 3; ++pass) blur128(blurBufferA.data(), blurBufferA.data());
+        uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
+    }
+
+    if (fluidRuns(T0)) stirAndStepFluid(fluid, T0, dt);
+
+    const double T1 = advanceDemoClock(*this, dt);
+    ctx.frameDt = dt;
+    gCurrentDemo = this;
+
+    ctx.zNear = T1 > 174 ? 0.001 : 0.01;
+    ctx.zFar = 150;
+    useWindow(ctx, target);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // The main scene, off screen into slot 0; the scene replaces this camera during the pass.
+    glPushMatrix();
+    ctx.cameraEye = Vec3(0, 10 - 10 * input.mouseY, 0);
+    ctx.cameraCenter = Vec3(0, 0, 0);
+    ctx.cameraUp = Vec3(0, 1, 0);
+    ctx.fovOffset = savedFovOffset;
+    const PassCamera camera{ctx.cameraEye, ctx.cameraCenter, ctx.cameraUp};
+    renderShadowedPass(ctx, target, nullptr, mainSceneCallback, base + 0, 32, 0, camera, camera, 1, 800, base + 0);
+    savedFovOffset = ctx.fovOffset;  // applied to the next frame's projection
+    ctx.fovOffset = 0;
+    resetDrawState();
+
+    // Glow of the main scene: feedback down to 128x128, read back, two ping-pong blurs.
+    if (b > 0.05) {
+        ctx.sourceWidth = 800;
+        if (T1 > 124) {
+            feedbackPass(ctx, target, base + 0, base + 51, 256, 0.9);
+            ctx.sourceWidth = 512;
+            feedbackPass(ctx, target, base + 51, base + 52, kGlowSize, 0.77);
+        } else {
+            feedbackPass(ctx, target, base + 0, base + 52, kGlowSize, 0.77);
+        }
+        ctx.sourceWidth = 512;
+        const GLuint glow = slotTexture(ctx, base + 52);
+        readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
+        blur128(blurBufferA.data(), blurBufferB.data());
+        blur128(blurBufferB.data(), blurBufferA.data());
+        uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
+    }
+
+    // The whole pbuffer back to black, so next frame's second sequence starts on black.
+    usePbuffer(ctx, target, kGlowSize);
+    resetDrawState();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ctx.disableProfiles();
+
+    composeWindow(*this, ctx, target, input, b, level, T1);
+
+    glPopMatrix();
+    input.publishedTime = T1;
+    glPopAttrib();
+    glFlush();
+}

@@ -1,0 +1,125 @@
+#include "show/main_demo.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "math/billboard.h"
+#include "math/random.h"
+#include "math/scalar.h"
+#include "render/render_context.h"
+
+MainDemo* gCurrentDemo = nullptr;
+
+namespace {
+
+constexpr int kMeshPoints = 2500;
+constexpr int kTriangulatedPoints = 2470;
+constexpr int kMeshTriangleRoom = 7500;
+constexpr int kPatternSize = 512;
+constexpr size_t kBlurBufferBytes = 128 * 128 * 3;
+
+// The ground's point cloud: 2500 random points in [-2, 2]², sorted by x with an exchange
+// sort (the exact sort fixes the order of equal x, and so the triangle list).
+void makePointCloud(std::vector<MeshPoint>& points) {
+    points.assign(kMeshPoints, MeshPoint{});
+    for (MeshPoint& p : points) {
+        random01();
+        random01();
+        random01();
+        const double r4 = random01();
+        const double r5 = random01();
+        p = MeshPoint{4 * r5 - 2, 4 * r4 - 2, 0};
+    }
+    for (int i = 0; i < kMeshPoints; ++i) {
+        for (int j = i + 1; j < kMeshPoints; ++j) {
+            if (points[i].x > points[j].x) std::swap(points[i], points[j]);
+        }
+    }
+}
+
+// "textures/512c.jpg" turned by 180°, kept as the 512x512 image of slot 2. A picture of
+// another size is cut or padded with black to 512x512 so the later uploads stay in bounds.
+void loadPattern(RenderContext& ctx, std::vector<uint8_t>& pattern) {
+    pattern.assign(kPatternSize * kPatternSize * 3, 0);
+    int width = 0;
+    int height = 0;
+    unsigned char* pixels = ctx.decodeJpegToPixels("textures/512c.jpg", width, height);
+    if (!pixels) return;
+    const int rows = std::min(height, kPatternSize);
+    const int columns = std::min(width, kPatternSize);
+    for (int row = 0; row < rows; ++row) {
+        std::memcpy(&pattern[static_cast<size_t>(row) * kPatternSize * 3],
+                    pixels + static_cast<size_t>(row) * width * 3, static_cast<size_t>(columns) * 3);
+    }
+    std::free(pixels);
+}
+
+}  // namespace
+
+MainDemo::MainDemo() {
+    for (Matrix4& m : ifsMatrices) m.setIdentity();
+    for (Vec3& offset : ifsOffsets) offset = Vec3(0, 0, 0);
+}
+
+void MainDemo::init(RenderContext& ctx) {
+    reseedRandom(51000);
+    for (int i = 0; i < 200; ++i) random01();
+
+    textureBase = 0;
+    plantListsCompiled = 0;
+    meshPointCount = kMeshPoints;
+    flickerTimer = 0;
+    savedFovOffset = 0;
+    makePointCloud(meshPoints);
+
+    // The triangulation writes its enclosing triangle into points 2470..2472.
+    meshTriangles.assign(kMeshTriangleRoom, MeshTriangle{});
+    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount);
+
+    ctx.zNear = 0.1;
+    ctx.zFar = 100;
+
+    loadPattern(ctx, patternPixels);
+
+    const int base = textureBase;
+    ctx.createEmptyTexture(base + 1, 128, 128);
+    ctx.createEmptyTexture(base + 800, 64, 64);
+    ctx.createEmptyTexture(base + 0, 1024, 1024);
+    ctx.createEmptyTexture(base + 200, 512, 512);
+    ctx.createEmptyTexture(base + 252, 128, 128);
+    ctx.createEmptyTexture(base + 2, 512, 512);
+    ctx.createEmptyTexture(base + 51, 256, 256);
+    ctx.createEmptyTexture(base + 52, 128, 128);
+
+    ctx.loadJpegTexture("textures/envmap5ac.jpg", base + 11);
+    ctx.loadJpegTextureWithAlpha("textures/leaf.jpg", "textures/leafa.jpg", base + 12);
+    ctx.loadJpegTexture("textures/text.jpg", base + 50);
+    ctx.loadJpegTexture("textures/kirrow.jpg", base + 70);
+    ctx.loadJpegTexture("textures/bemly.jpg", base + 72);
+    ctx.loadJpegTexture("textures/vantrel.jpg", base + 71);
+    ctx.loadJpegTexture("textures/blob41b.jpg", base + 13);
+    ctx.loadJpegTexture("textures/lorb.jpg", base + 99);
+    ctx.loadJpegTexture("textures/round1.jpg", base + 101);
+
+    blurBufferA.assign(kBlurBufferBytes, 0);
+    blurBufferB.assign(kBlurBufferBytes, 0);
+
+    reseedRandom(54540);
+    for (double& angle : ifsAngles) angle = random01() * 2 * kPi;
+
+    bindTextureSlot(ctx, base + 2);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+
+    warpTimer = 0;
+    jitterTimer = 0;
+    warpArmed = 0;
+
+    fluid.create(64);
+
+    unscaledTime = 0;
+    demoTime = 0;
+}

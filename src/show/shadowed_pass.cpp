@@ -1,0 +1,184 @@
+#include "show/shadowed_pass.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "math/billboard.h"
+#include "render/pbuffer.h"
+#include "render/render_context.h"
+#include "show/main_demo.h"
+#include "show/texture_slot.h"
+
+namespace {
+
+// Shader parameter slots of a program number.
+constexpr int kCameraPosSlot = 1;
+constexpr int kLightPosSlot = 2;
+constexpr int kModelViewProjectionSlot = 5;
+constexpr int kTextureMatrixSlot = 6;
+
+void lookAt(const PassCamera& camera) {
+    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.center.x, camera.center.y, camera.center.z,
+              camera.up.x, camera.up.y, camera.up.z);
+}
+
+void multiplySceneProjection(const RenderContext& ctx) { gluPerspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar); }
+
+void depthPhase(RenderContext& ctx, PassCallback depthCallback, int shadowSlot, int shadowSize, int programIndex,
+                const PassCamera& lightCamera) {
+    glPushMatrix();
+    glViewport(0, 0, shadowSize, shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    loadSceneProjection(ctx);
+    glDisable(GL_LIGHTING);
+    glPolygonOffset(5.0f, 5.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    lookAt(lightCamera);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+
+    ctx.bindProgram(programIndex);
+    ctx.bindProgram(programIndex + 1);
+    ctx.enableVertexProfile();
+    ctx.disableFragmentProfile();
+
+    glPushMatrix();
+    ctx.setModelViewProjection(programIndex, kModelViewProjectionSlot);
+    if (depthCallback) depthCallback(ctx);
+    glPopMatrix();
+
+    ctx.disableVertexProfile();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    bindTextureSlot(ctx, shadowSlot);
+    if (depthCallback) copyToTexture(slotTexture(ctx, shadowSlot), shadowSize, shadowSize);
+
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPopMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void litPhase(RenderContext& ctx, PassCallback sceneCallback, int programIndex, const PassCamera& eyeCamera,
+              const PassCamera& lightCamera) {
+    glDisable(GL_BLEND);
+    ctx.bindProgram(programIndex);
+    ctx.bindProgram(programIndex + 1);
+    ctx.enableFragmentProfile();
+    ctx.enableVertexProfile();
+    glEnable(GL_CULL_FACE);
+
+    glPushMatrix();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    loadSceneProjection(ctx);
+    glEnable(GL_DEPTH_TEST);
+    lookAt(eyeCamera);
+    ctx.enableFragmentProfile();
+    ctx.enableVertexProfile();
+
+    // The projective matrix of the light camera, as a shadow-map lookup would use it.
+    glPushMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.5f);
+    glScalef(0.5f, 0.5f, 0.5f);
+    multiplySceneProjection(ctx);
+    lookAt(lightCamera);
+    ctx.setTextureMatrix(programIndex, kTextureMatrixSlot);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    glDisable(GL_TEXTURE_2D);
+    ctx.lookupParameter(programIndex, kCameraPosSlot, "CameraPos");
+    ctx.setParameter3(programIndex, kCameraPosSlot, static_cast<float>(ctx.cameraEye.x),
+                      static_cast<float>(ctx.cameraEye.y), static_cast<float>(ctx.cameraEye.z));
+    ctx.lookupParameter(programIndex, kLightPosSlot, "LightPos");
+    ctx.setParameter3(programIndex, kLightPosSlot, static_cast<float>(lightCamera.eye.x),
+                      static_cast<float>(lightCamera.eye.y), static_cast<float>(lightCamera.eye.z));
+
+    glPushMatrix();
+    ctx.setModelViewProjection(programIndex, kModelViewProjectionSlot);
+    if (sceneCallback) sceneCallback(ctx);
+    glPopMatrix();
+
+    ctx.disableFragmentProfile();
+    ctx.disableVertexProfile();
+    glPopMatrix();
+
+    glPushMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+PixelSize shadowedPassViewport(int displayMode, int outputWidth) {
+    if (displayMode == -1) {
+        if (outputWidth == 640) return {640, 480};
+        if (outputWidth == 800) return {800, 600};
+        return {outputWidth, outputWidth};
+    }
+    if (displayMode >= 0 && outputWidth > 600) {
+        if (displayMode == 1) return {640, 480};
+        if (displayMode == 2) return {800, 600};
+        if (displayMode == 3) return {320, 240};
+    }
+    return {outputWidth, outputWidth};
+}
+
+PixelSize shadowedPassCopySize(int outputWidth, int displayMode) {
+    if (outputWidth == 640) {
+        if (displayMode == -1 || displayMode == 1) return {640, 480};
+        if (displayMode == 2) return {800, 600};
+    }
+    if (outputWidth == 800) {
+        if (displayMode == -1 || displayMode == 2) return {800, 600};
+        if (displayMode == 1) return {640, 480};
+        if (displayMode == 3) return {320, 240};
+    }
+    return {outputWidth, outputWidth};
+}
+
+void renderShadowedPass(RenderContext& ctx, Pbuffer& target, PassCallback depthCallback, PassCallback sceneCallback,
+                        int shadowSlot, int shadowSize, int programIndex, const PassCamera& eyeCamera,
+                        const PassCamera& lightCamera, uint8_t toPbuffer, int outputWidth, int outputSlot) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    usePbuffer(ctx, target, shadowSize);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    depthPhase(ctx, depthCallback, shadowSlot, shadowSize, programIndex, lightCamera);
+
+    if (toPbuffer == 0) {
+        useWindow(ctx, target);
+    } else {
+        usePbuffer(ctx, target, outputWidth);
+        const PixelSize viewport = shadowedPassViewport(ctx.displayMode, outputWidth);
+        glViewport(0, 0, viewport.width, viewport.height);
+    }
+
+    litPhase(ctx, sceneCallback, programIndex, eyeCamera, lightCamera);
+
+    if (toPbuffer == 1) {
+        const PixelSize copy = shadowedPassCopySize(outputWidth, ctx.displayMode);
+        copyToTexture(slotTexture(ctx, outputSlot), copy.width, copy.height);
+    }
+
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+}
+
+void mainSceneCallback(RenderContext& ctx) {
+    MainDemo* demo = gCurrentDemo;
+    if (!demo) return;
+    const double visibility = 1.0;
+    const double T = demo->demoTime;
+    demo->renderMainScene(ctx, visibility, T);
+    uploadImage(slotTexture(ctx, demo->textureBase + 2), 512, 512, demo->patternPixels.data());
+}

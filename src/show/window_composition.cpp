@@ -1,0 +1,166 @@
+#include "show/window_composition.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "math/billboard.h"
+#include "math/random.h"
+#include "math/scalar.h"
+#include "render/draw_state.h"
+#include "render/pbuffer.h"
+#include "render/render_context.h"
+#include "shell/frame_input.h"
+#include "show/main_demo.h"
+#include "show/overlays.h"
+
+namespace {
+
+constexpr int kScreenWidth = 800;
+constexpr int kStripRows = 400;
+constexpr int kBandRows = 19;  // rows of the displaced picture that move in one direction
+
+void colour(double r, double g, double b) {
+    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+// The green-blue copy of the main scene, its rows shifted sideways by the music: each strip
+// row shows one picture row, moved by d and with its left end pushed in depth by 0.2·d.
+// Draws one fresh random number per row, continuing the generator of this frame.
+void drawDisplacedPicture(const float* spectrum, double b, double w) {
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < kStripRows; ++i) {
+        const double y = 0.0065 * i - 1.3;
+        const double v = 0.0025 * i * 0.5859375;
+        const int k = static_cast<int>(std::trunc(-40 * (random01() + 1)));
+        const double a = 0.28 * spectrum[i / kBandRows] + 0.14 * spectrum[-k];
+        double d = 10000 * a * a * a * (0.0025 * i) * w;
+        if ((i / kBandRows) % 2 == 0) d = -d;
+        colour(2 * d, 0.35 * b * b * b + d, 0.35 * b * b);
+        glTexCoord2f(static_cast<float>(d), static_cast<float>(v));
+        glVertex3f(static_cast<float>(0.2 * d), static_cast<float>(y), 1.3f);
+        glTexCoord2f(static_cast<float>(d + 0.78125), static_cast<float>(v));
+        glVertex3f(0.0f, static_cast<float>(y), -1.3f);
+    }
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void drawSceneLayers(const float* spectrum, double b, double T1) {
+    glPushMatrix();
+    colour(0.35 * b * b * b, 0, 0);
+    billboardScreen(kScreenWidth, 0, 1.3, 1.3);
+    glPopMatrix();
+
+    // Nearer to the viewer than the red copy, so 2.35 % larger: a colour fringe.
+    glPushMatrix();
+    colour(0, 0.35 * b * b * b, 0.35 * b * b);
+    glTranslatef(0.032f, 0.0f, 0.0f);
+    const double w = displacementWeight(T1);
+    if (w < 0.01) {
+        billboardScreen(kScreenWidth, 0, 1.3, 1.3);
+    } else {
+        drawDisplacedPicture(spectrum, b, w);
+    }
+    glPopMatrix();
+}
+
+void drawSequenceLayers(const RenderContext& ctx, int base, double level, const GlowTint& tint) {
+    bindTextureSlot(ctx, base + 200);
+    glPushMatrix();
+    colour(0, 0.15 * level, 0.15 * level);
+    glTranslatef(0.1f, -0.15625f, 0.0f);
+    billboard(1.3, 1.3);
+    glPopMatrix();
+    glPushMatrix();
+    colour(0.15 * level, 0, 0);
+    glTranslatef(0.0f, -0.15625f, 0.0f);
+    billboard(1.3, 1.3);
+    glPopMatrix();
+
+    bindTextureSlot(ctx, base + 252);
+    for (int j = 0; j < 4; ++j) {
+        glPushMatrix();
+        colour(2.7 * level * tint.r, 2.7 * level * tint.g, 2.7 * level * tint.b);
+        billboardRotated(0, 1.3 + 0.05 * j, 1.3 + 0.05 * j);
+        glPopMatrix();
+    }
+}
+
+void drawSceneGlow(double b, double T1, const GlowTint& tint) {
+    const double pulse = std::sin(kPi * clamp01((T1 - 116) * 0.3));
+    const double q = 0.1 * pulse * pulse;  // a red pulse between T1 = 116 and 119.3
+    const double m = 1.05 - 0.1 * clamp01((T1 - 40) * 0.3) + 0.1 * clamp01((T1 - 153) * 0.2);
+    for (int j = 0; j < 5; ++j) {
+        b *= m;  // layer j uses b·m^(j+1)
+        glPushMatrix();
+        colour(tint.r * b + 1.5 * q, tint.g * b, tint.b * b);
+        glTranslatef(0.0f, 0.0966666f, 0.0f);
+        billboardRotated(0, 1.1525 + 0.04 * j, 1.1525 + 0.04 * j);
+        glPopMatrix();
+    }
+}
+
+}  // namespace
+
+GlowTint glowTint(double T) {
+    GlowTint t{0.28, 0.32, 0.45};
+    if (T > 76 && T < 99) {
+        const double k = clamp01((T - 76) * 0.1);
+        t = {0.28 + 0.14 * k, 0.3, 0.45 - 0.2 * k};
+    }
+    if (T > 99 && T < 124) {
+        const double k = clamp01((T - 99) * 0.07);
+        t = {0.42 - 0.2 * k, 0.3 + 0.1 * k, 0.25 + 0.15 * k};
+    }
+    if (T > 124 && T < 153) {
+        const double k = clamp01((T - 124) * 0.07);
+        t = {0.26, 0.4 - 0.1 * k, 0.4 + 0.15 * k};
+    }
+    if (T > 174) {
+        const double k = clamp01((T - 174) * 0.07);
+        t = {0.28 + 0.14 * k, 0.32 - 0.12 * k, 0.45 - 0.22 * k};
+    }
+    return t;
+}
+
+double displacementWeight(double T1) {
+    return 0.25 - 0.25 * clamp01((T1 - 45) * 0.1) + 0.13 * clamp((T1 - 142) * 0.041, 0, 0.8);
+}
+
+void composeWindow(const MainDemo& demo, RenderContext& ctx, Pbuffer& target, const FrameInput& input, double b,
+                   double level, double T1) {
+    const int base = demo.textureBase;
+
+    useWindow(ctx, target);
+    resetDrawState();
+    ctx.disableProfiles();
+    glPushMatrix();
+    glLoadIdentity();
+    // Every layer is a screen-facing quad 1.395 in front of the eye, 0.03833 below its axis.
+    gluLookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
+
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    bindTextureSlot(ctx, base + 0);
+    glScissor(0, kLetterboxBottom, kScreenWidth, kLetterboxHeight);
+    glEnable(GL_SCISSOR_TEST);
+
+    if (b > 0.01) drawSceneLayers(input.spectrum, b, T1);
+
+    const GlowTint tint = glowTint(T1);
+    if (level > 0.01) drawSequenceLayers(ctx, base, level, tint);
+
+    glBlendFunc(GL_ONE, GL_ONE);
+    bindTextureSlot(ctx, base + 52);
+    if (b > 0.01) drawSceneGlow(b, T1, tint);
+
+    glPopMatrix();
+
+    drawOverlays(ctx, base, demo.warpTimer, T1);
+}

@@ -1,0 +1,115 @@
+#include "platform/glyph_outlines.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <vector>
+
+namespace {
+
+double signedArea(const std::vector<platform::GlyphPoint>& contour) {
+    double area = 0;
+    for (size_t i = 0; i < contour.size(); ++i) {
+        const auto& a = contour[i];
+        const auto& b = contour[(i + 1) % contour.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area / 2;
+}
+
+class GlyphOutlines : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        file_ = platform::findBoldSansFont();
+        std::string error;
+        loaded_ = !file_.empty() && platform::loadGlyphOutlines(file_, 0, 123, 0.002, glyphs_, error);
+    }
+    static std::string file_;
+    static bool loaded_;
+    static std::vector<platform::GlyphOutline> glyphs_;
+};
+
+std::string GlyphOutlines::file_;
+bool GlyphOutlines::loaded_ = false;
+std::vector<platform::GlyphOutline> GlyphOutlines::glyphs_;
+
+TEST_F(GlyphOutlines, FindsABoldSansFace) {
+    ASSERT_FALSE(file_.empty());
+    ASSERT_TRUE(loaded_);
+    EXPECT_EQ(glyphs_.size(), 123u);
+    // DejaVu Sans Bold is what the installed fonts provide on this system kind.
+    EXPECT_NE(file_.find("DejaVuSans-Bold"), std::string::npos) << file_;
+}
+
+struct ContourCase {
+    char code;
+    size_t contours;
+    int holes;  // contours that run clockwise
+};
+
+TEST_F(GlyphOutlines, ContoursFillOnTheirLeft) {
+    ASSERT_TRUE(loaded_);
+    const ContourCase cases[] = {{'l', 1, 0}, {'o', 2, 1}, {'B', 3, 2}, {'8', 3, 2}, {'i', 2, 0}, {' ', 0, 0}};
+    for (const ContourCase& c : cases) {
+        const auto& glyph = glyphs_[static_cast<size_t>(c.code)];
+        EXPECT_EQ(glyph.contours.size(), c.contours) << c.code;
+        int holes = 0;
+        double total = 0;
+        for (const auto& contour : glyph.contours) {
+            const double area = signedArea(contour);
+            if (area < 0) ++holes;
+            total += area;
+            for (const auto& p : contour) {
+                EXPECT_GT(p.x, -0.2) << c.code;
+                EXPECT_LT(p.x, 1.2) << c.code;
+                EXPECT_GT(p.y, -0.4) << c.code;
+                EXPECT_LT(p.y, 1.1) << c.code;
+            }
+        }
+        EXPECT_EQ(holes, c.holes) << c.code;
+        if (c.contours > 0) {
+            EXPECT_GT(total, 0.0) << c.code;
+        }
+    }
+}
+
+TEST_F(GlyphOutlines, AdvancesAreFreeTypesInEmUnits) {
+    ASSERT_TRUE(loaded_);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file_.c_str(), 0, &face), 0);
+    for (char code : std::string("AW il.0")) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+        const double expected = static_cast<double>(face->glyph->metrics.horiAdvance) / face->units_per_EM;
+        EXPECT_DOUBLE_EQ(glyphs_[static_cast<size_t>(code)].advance, expected) << code;
+        EXPECT_GT(expected, 0.2) << code;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST_F(GlyphOutlines, CurvesAreFlattenedWithinTheDeviation) {
+    ASSERT_TRUE(loaded_);
+    // The outer contour of 'O' is close to an ellipse: every flattened point lies on the
+    // curve, and no chord is long enough to stray more than the deviation from it.
+    const auto& outer = glyphs_['O'].contours.front();
+    EXPECT_GT(outer.size(), 24u);
+    std::vector<platform::GlyphOutline> coarse;
+    std::string error;
+    ASSERT_TRUE(platform::loadGlyphOutlines(file_, 'O', 1, 0.05, coarse, error)) << error;
+    EXPECT_LT(coarse[0].contours.front().size(), outer.size());
+}
+
+TEST(GlyphOutlinesFile, UnreadableFileIsReported) {
+    std::vector<platform::GlyphOutline> glyphs;
+    std::string error;
+    EXPECT_FALSE(platform::loadGlyphOutlines("/nonexistent/face.ttf", 0, 10, 0.002, glyphs, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(glyphs.size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "platform/counter.h"
+#include "platform/sound.h"
+#include "support/ogg_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A real SDL audio device on the dummy driver: the position must advance at about the pace
+// of real time. The bounds are wide on purpose: this machine is shared and noisy.
+TEST(SoundDevice, PositionAdvancesAtRealTimePace) {
+    TempDir dir;
+    const std::string path = dir.file("track.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 4.0, 440.0, 0.5), 0.1f));
+    std::string error;
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    EXPECT_EQ(platform::soundFrequency(), kRate);
+    platform::soundPlay();
+    platform::soundSetPosition(0);
+    platform::soundEnableSpectrum(true);
+
+    const uint64_t start = SDL_GetPerformanceCounter();
+    uint32_t last = platform::soundPosition();
+    bool monotonic = true;
+    while (SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 6 / 10) {
+        SDL_Delay(5);
+        const uint32_t now = platform::soundPosition();
+        if (now < last) monotonic = false;
+        last = now;
+    }
+    const double elapsed =
+        static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double played = static_cast<double>(last) / kRate;
+    RecordProperty("played_ms", static_cast<int>(played * 1000));
+    RecordProperty("elapsed_ms", static_cast<int>(elapsed * 1000));
+    EXPECT_TRUE(monotonic);
+    EXPECT_GT(played, 0.3 * elapsed) << "played " << played << " s in " << elapsed << " s";
+    EXPECT_LT(played, elapsed + 0.25) << "played " << played << " s in " << elapsed << " s";
+
+    const float* spectrum = platform::soundSpectrum();
+    const int bin = static_cast<int>(440.0 * 1024 / kRate + 0.5);
+    EXPECT_GT(spectrum[bin], 0.2f);
+
+    platform::soundSetVolume(0);
+    platform::soundClose();
+    platform::soundClose();  // a second close does no harm
+    EXPECT_EQ(platform::soundFrequency(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "platform/counter.h"
+#include "platform/sound.h"
+#include "platform/spectrum.h"
+#include "support/ogg_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Offline rendering opens no device: the position follows the virtual counter exactly, and
+// the spectrum is the one at that position.
+TEST(VirtualSound, PositionFollowsTheVirtualCounter) {
+    TempDir dir;
+    const std::string path = dir.file("track.ogg");
+    const double binFrequency = 40.0 * kRate / platform::kSpectrumWindow;
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 1, sineSamples(kRate, 1, 3.0, binFrequency, 1.0)));
+
+    platform::useVirtualCounter(60000);
+    std::string error;
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::Virtual, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    platform::soundPlay();
+    platform::soundSetPosition(0);
+    platform::soundEnableSpectrum(true);
+    EXPECT_EQ(platform::soundPosition(), 0u);
+    for (int frame = 1; frame <= 60; ++frame) platform::advanceVirtualCounter(1001);
+    // 60 frames of 1001/60000 s: floor(1.001 s * 44100) frames.
+    EXPECT_EQ(platform::soundPosition(), 44144u);
+    EXPECT_NEAR(platform::soundSpectrum()[40], 1.0f, 0.03f);
+
+    platform::advanceVirtualCounter(60000 * 10);  // past the end of the track
+    EXPECT_LE(platform::soundPosition(), static_cast<uint32_t>(3 * kRate));
+    platform::soundClose();
+    platform::useRealCounter();
+}
+
+}  // namespace

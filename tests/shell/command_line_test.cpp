@@ -1,0 +1,69 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "halvex3");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, NoOptionIsTheShow) {
+    const CommandLine c = parse({});
+    EXPECT_EQ(c.action, CommandAction::Run);
+    EXPECT_FALSE(c.options.windowed);
+    EXPECT_FALSE(c.options.capture);
+    EXPECT_FALSE(c.options.noSound);
+    EXPECT_TRUE(c.options.dataDir.empty());
+}
+
+TEST(CommandLine, EveryOption) {
+    const CommandLine c = parse({"--windowed", "--data", "d", "--no-sound", "--no-dialogs", "--capture", "out/",
+                                 "--fps", "60000/1001", "--from", "12.5", "--to=20"});
+    ASSERT_EQ(c.action, CommandAction::Run) << c.error;
+    EXPECT_TRUE(c.options.windowed);
+    EXPECT_EQ(c.options.dataDir, "d");
+    EXPECT_TRUE(c.options.noSound);
+    EXPECT_TRUE(c.options.noDialogs);
+    EXPECT_TRUE(c.options.capture);
+    EXPECT_EQ(c.options.captureOptions.output, "out/");
+    EXPECT_EQ(c.options.captureOptions.fpsNumerator, 60000);
+    EXPECT_EQ(c.options.captureOptions.fpsDenominator, 1001);
+    EXPECT_EQ(c.options.captureOptions.from, 12.5);
+    EXPECT_EQ(c.options.captureOptions.to, 20.0);
+
+    const CommandLine d = parse({"--capture=frames"});
+    ASSERT_EQ(d.action, CommandAction::Run);
+    EXPECT_EQ(d.options.captureOptions.fpsNumerator, 60);
+    EXPECT_EQ(d.options.captureOptions.fpsDenominator, 1);
+    EXPECT_EQ(d.options.captureOptions.from, 0.0);
+    EXPECT_TRUE(std::isinf(d.options.captureOptions.to));
+}
+
+TEST(CommandLine, HelpAndVersionWin) {
+    EXPECT_EQ(parse({"--windowed", "--help"}).action, CommandAction::Help);
+    EXPECT_EQ(parse({"-h"}).action, CommandAction::Help);
+    EXPECT_EQ(parse({"--version"}).action, CommandAction::Version);
+}
+
+TEST(CommandLine, BadOptionsAreNamed) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--fullscreen"},  {"--data"},        {"--capture"},    {"--capture", "x/", "--fps", "0"},
+        {"--capture", "x/", "--fps", "abc"}, {"--capture", "x/", "--fps", "30/0"},
+        {"--capture", "x/", "--from", "-1"}, {"--capture", "x/", "--to", "nan"},
+        {"--capture", "x/", "--from", "5", "--to", "4"}, {"--fps", "30"},   {"--capture", "show.mp4"},
+        {"--windowed=yes"}, {"stray"},
+    };
+    for (const auto& args : bad) {
+        const CommandLine c = parse(args);
+        EXPECT_EQ(c.action, CommandAction::Error) << args[0];
+        EXPECT_FALSE(c.error.empty());
+    }
+    EXPECT_NE(parse({"--fullscreen"}).error.find("--fullscreen"), std::string::npos);
+}
+
+}  // namespace
