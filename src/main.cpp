@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "capture/capture_run.h"
-#include "capture/png_folder_sink.h"
+#include "audio/music.h"
+#include "capture/frame_sink_factory.h"
 #include "platform/message_box.h"
 #include "platform/shutdown.h"
 #include "shell/command_line.h"
@@ -60,18 +62,21 @@ int main(int argc, char** argv) {
     platform::setDialogsEnabled(!options.noDialogs);
     runMode().noSound = options.noSound;
 
-    // The capture folder is named relative to where the program was started.
+    // Capture outputs are named relative to where the program was started.
     CaptureOptions capture = options.captureOptions;
     if (options.capture) {
         std::error_code ec;
-        capture.output = std::filesystem::absolute(capture.output, ec).string();
+        if (captureKind(capture.output) != CaptureKind::Discard)
+            capture.output = std::filesystem::absolute(capture.output, ec).string();
+        if (!capture.frameTimesFile.empty())
+            capture.frameTimesFile = std::filesystem::absolute(capture.frameTimesFile, ec).string();
     }
     if (!enterDataFolder(options.dataDir)) return 1;
 
     int status = 0;
     if (options.capture) {
-        PngFolderSink sink(capture.output);
-        status = runCapture(capture, sink);
+        const std::unique_ptr<FrameSink> sink = makeFrameSink(capture, kMusicFile);
+        status = runCapture(capture, *sink);
     } else if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, !options.windowed)) {
         status = 1;
     } else {

@@ -3,11 +3,28 @@
 
 #include <limits>
 #include <string>
+#include <vector>
+
+enum class CaptureKind {
+    Frames,   // a folder of numbered PNG frames
+    Mp4,      // H.264 + AAC in MP4, through ffmpeg
+    Mkv,      // H.264 + FLAC in Matroska, through ffmpeg
+    Discard,  // /dev/null: frames rendered and read back, then dropped (for measuring)
+};
+
+// What the output name asks for: /dev/null, a name ending in .mp4 or .mkv (any case), else
+// a folder.
+CaptureKind captureKind(const std::string& output);
 
 struct CaptureOptions {
-    std::string output;        // a folder for numbered PNG frames
+    std::string output;        // see CaptureKind
     long fpsNumerator = 60;    // frame rate as a fraction, 60000/1001 and the like
     long fpsDenominator = 1;
     double from = 0.0;         // frames whose show time is below are computed, not kept
     double to = std::numeric_limits<double>::infinity();  // rendering stops past this show time
+    int crf = 18;              // H.264 constant rate factor: 18 looks lossless at this size
+    std::string frameTimesFile;  // when set: one CSV line of timings per kept frame
+    // When not empty (ascending): keep only the first frame at or after each of these show
+    // times, and stop after the last.
+    std::vector<double> keepTimes;
 };

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/capture_progress.h"
+#include "capture/capture_signals.h"
 #include "capture/frame_sink.h"
+#include "capture/frame_statistics.h"
 #include "capture/screen_readback.h"
 #include "platform/counter.h"
 #include "platform/window.h"
@@ -18,64 +21,129 @@
 #include "shell/window_state.h"
 #include "timing/demo_clock.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
 int runCapture(const CaptureOptions& options, FrameSink& sink) {
+    // Before the video system starts, so that it keeps these handlers instead of its own.
+    installCaptureSignalHandlers();
+
     std::string error;
     if (!sink.open(kScreenWidth, kScreenHeight, error)) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
         return 1;
+    }
+    std::unique_ptr<std::FILE, FileCloser> frameTimes;
+    if (!options.frameTimesFile.empty()) {
+        frameTimes.reset(std::fopen(options.frameTimesFile.c_str(), "w"));
+        if (!frameTimes) {
+            std::fprintf(stderr, "halvex3: cannot write the frame times to %s\n", options.frameTimesFile.c_str());
+            return 1;
+        }
+        std::fputs("frame,show_time,render_ms,output_ms\n", frameTimes.get());
     }
     // One tick per 1/numerator second, one frame every denominator ticks: the step is exact.
     platform::useVirtualCounter(options.fpsNumerator);
     runMode().capture = true;
     if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, true)) return 1;
 
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    Clock::time_point lastProgress = start;
-    const double endTime = std::min(options.to, kEndTime);
+    Clock::time_point lastProgress = start - std::chrono::seconds(1);
+    double endTime = std::min(options.to, kEndTime);
+    if (!options.keepTimes.empty()) endTime = std::min(endTime, options.keepTimes.back());
+    const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
     std::vector<uint8_t> rgb;
+    std::vector<double> renderTimes;
     long frame = 0;
-    long kept = 0;
+    double lastTime = 0.0;
     int status = 0;
+    int interruptSignal = 0;
+    bool progressShown = false;
+    bool sinkFailed = false;
+    size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     for (;; ++frame) {
         platform::WindowEvent event;
         bool quit = false;
         while (platform::pollWindowEvent(event))
             if (windowProc(event) == WindowProcResult::Quit) quit = true;
-        if (quit) {
-            std::fputs("\nhalvex3: capture interrupted\n", stderr);
-            status = 1;
+        interruptSignal = captureInterruptSignal();
+        if (quit || interruptSignal != 0) {
+            std::fputs(progressShown ? "\nhalvex3: capture interrupted\n" : "halvex3: capture interrupted\n", stderr);
+            progressShown = false;
+            status = interruptSignal != 0 ? 128 + interruptSignal : 1;
             break;
         }
         platform::advanceVirtualCounter(options.fpsDenominator);
+        const Clock::time_point frameStart = Clock::now();
         if (updateFrame() == FrameOutcome::ShowOver) break;
         const double time = demoClock().time;
         if (time > options.to) break;
-        if (time >= options.from) {
+        if (!options.keepTimes.empty() && nextKeep == options.keepTimes.size()) break;
+        lastTime = time;
+        bool keep = time >= options.from;
+        if (!options.keepTimes.empty()) {
+            keep = keep && time >= options.keepTimes[nextKeep];
+            while (nextKeep < options.keepTimes.size() && time >= options.keepTimes[nextKeep]) ++nextKeep;
+        }
+        if (keep) {
             readScreen(windowState().screen, rgb);
-            if (!sink.write(rgb.data(), frame, error)) {
-                std::fprintf(stderr, "\nhalvex3: %s\n", error.c_str());
+            const Clock::time_point rendered = Clock::now();
+            if (!sink.write(rgb.data(), frame, time, error)) {
+                std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
+                progressShown = false;
+                sinkFailed = true;
                 status = 1;
                 break;
             }
-            ++kept;
+            const Clock::time_point written = Clock::now();
+            renderTimes.push_back(millisecondsBetween(frameStart, rendered));
+            if (frameTimes)
+                std::fprintf(frameTimes.get(), "%ld,%.6f,%.3f,%.3f\n", frame, time, renderTimes.back(),
+                             millisecondsBetween(rendered, written));
         }
         const Clock::time_point now = Clock::now();
         if (now - lastProgress >= std::chrono::milliseconds(500)) {
             lastProgress = now;
             const double wall = std::chrono::duration<double>(now - start).count();
             const double fps = (frame + 1) / std::max(wall, 1e-9);
-            const double framesLeft = (endTime - time) * options.fpsNumerator / options.fpsDenominator;
-            std::fprintf(stderr, "\r%s", formatCaptureProgress(frame, time, endTime, fps, framesLeft / fps).c_str());
+            const double framesLeft = std::max(0.0, (endTime - time) * framesPerSecond);
+            std::fprintf(stderr, "\r%s   ", formatCaptureProgress(frame, time, endTime, fps, framesLeft / fps).c_str());
+            std::fflush(stderr);
+            progressShown = true;
         }
     }
     endShow();
-    if (status == 0 && !sink.finish(error)) {
+    if (progressShown) std::fputc('\n', stderr);
+
+    // An interrupted capture is completed too: what was rendered stays playable.
+    if (status != 0 && renderTimes.empty()) {
+        std::fputs("halvex3: nothing was captured\n", stderr);
+        return status;
+    }
+    if (!sinkFailed && !sink.finish(error)) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
-        status = 1;
+        if (status == 0) status = 1;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fprintf(stderr, "\rhalvex3: %ld frames rendered, %ld kept, in %.1f s (%.1f frames per second)\n", frame, kept,
-                 wall, frame / std::max(wall, 1e-9));
+    std::fprintf(stderr, "halvex3: %zu frames kept of %ld rendered, %.2f s of show, in %.1f s\n", renderTimes.size(),
+                 frame, lastTime, wall);
+    if (!renderTimes.empty())
+        std::fprintf(stderr,
+                     "halvex3: render time per frame: median %.1f ms, 95th percentile %.1f ms; capture time / show "
+                     "time = %.2f\n",
+                     percentile(renderTimes, 50.0), percentile(renderTimes, 95.0), wall / std::max(lastTime, 1e-9));
     return status;
 }

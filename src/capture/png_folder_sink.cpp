@@ -21,7 +21,7 @@ bool PngFolderSink::open(int width, int height, std::string& error) {
     return true;
 }
 
-bool PngFolderSink::write(const uint8_t* rgb, long frameNumber, std::string& error) {
+bool PngFolderSink::write(const uint8_t* rgb, long frameNumber, double, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "%06ld.png", frameNumber);
     return writePng((std::filesystem::path(folder_) / name).string(), rgb, width_, height_, error);

@@ -9,7 +9,7 @@ class PngFolderSink final : public FrameSink {
 public:
     explicit PngFolderSink(std::string folder) : folder_(std::move(folder)) {}
     bool open(int width, int height, std::string& error) override;
-    bool write(const uint8_t* rgb, long frameNumber, std::string& error) override;
+    bool write(const uint8_t* rgb, long frameNumber, double showTime, std::string& error) override;
     bool finish(std::string& error) override;
 
     // Writes one RGB picture (rows from the top) as a PNG file.

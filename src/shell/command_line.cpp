@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +29,24 @@ bool parseWhole(std::string_view text, long& value) {
     return true;
 }
 
+// Comma-separated show times, 0 or more each; sorted ascending.
+bool parseTimes(const std::string& text, std::vector<double>& times) {
+    times.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        double t = 0.0;
+        if (!parseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), t) ||
+            t < 0.0)
+            return false;
+        times.push_back(t);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::sort(times.begin(), times.end());
+    return true;
+}
+
 // "N" or "A/B" with whole numbers.
 bool parseRate(const std::string& text, long& numerator, long& denominator) {
     const size_t slash = text.find('/');
@@ -47,6 +67,15 @@ bool endsWith(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Names that ask for a video container we do not write; better refused than turned into
+// a folder of that name.
+bool looksLikeOtherVideo(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* suffix : {".avi", ".mov", ".webm", ".m4v", ".mpg", ".mpeg", ".ogv", ".flv", ".wmv", ".gif", ".ts"})
+        if (endsWith(name, suffix)) return true;
+    return false;
+}
+
 CommandLine failure(std::string message) {
     CommandLine result;
     result.action = CommandAction::Error;
@@ -59,7 +88,8 @@ CommandLine failure(std::string message) {
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     ShowOptions& o = result.options;
-    bool fromGiven = false, toGiven = false, fpsGiven = false;
+    bool fromGiven = false, toGiven = false, fpsGiven = false, crfGiven = false, timesGiven = false,
+         atGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -97,9 +127,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!takeValue("--data") || value.empty()) return failure("--data needs a folder");
             o.dataDir = value;
         } else if (arg == "--capture") {
-            if (!takeValue("--capture") || value.empty()) return failure("--capture needs an output folder");
-            if (endsWith(value, ".mp4") || endsWith(value, ".mkv"))
-                return failure("video output (" + value + ") is not available in this build; give a folder such as frames/");
+            if (!takeValue("--capture") || value.empty())
+                return failure("--capture needs an output: a video file (.mp4, .mkv) or a folder");
+            if (looksLikeOtherVideo(value))
+                return failure("cannot capture to " + value + ": videos are written as .mp4 or .mkv");
             o.capture = true;
             o.captureOptions.output = value;
         } else if (arg == "--fps") {
@@ -107,6 +138,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 !parseRate(value, o.captureOptions.fpsNumerator, o.captureOptions.fpsDenominator))
                 return failure("--fps needs a frame rate such as 60 or 60000/1001");
             fpsGiven = true;
+        } else if (arg == "--crf") {
+            long crf = 0;
+            if (!takeValue("--crf") || !parseWhole(value, crf) || crf > 51)
+                return failure("--crf needs a quality from 0 (lossless) to 51");
+            o.captureOptions.crf = static_cast<int>(crf);
+            crfGiven = true;
+        } else if (arg == "--frame-times") {
+            if (!takeValue("--frame-times") || value.empty()) return failure("--frame-times needs a file name");
+            o.captureOptions.frameTimesFile = value;
+            timesGiven = true;
+        } else if (arg == "--at") {
+            if (!takeValue("--at") || !parseTimes(value, o.captureOptions.keepTimes))
+                return failure("--at needs show times in seconds, such as 4.5,30,61.2");
+            atGiven = true;
         } else if (arg == "--from") {
             if (!takeValue("--from") || !parseNumber(value, o.captureOptions.from) || o.captureOptions.from < 0.0)
                 return failure("--from needs a show time in seconds, 0 or more");
@@ -119,7 +164,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return failure("unknown option " + std::string(argv[i]));
         }
     }
-    if ((fromGiven || toGiven || fpsGiven) && !o.capture) return failure("--fps, --from and --to go with --capture");
+    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven) && !o.capture)
+        return failure("--fps, --from, --to, --at, --crf and --frame-times go with --capture");
+    if (crfGiven && captureKind(o.captureOptions.output) != CaptureKind::Mp4 &&
+        captureKind(o.captureOptions.output) != CaptureKind::Mkv)
+        return failure("--crf goes with a video capture (.mp4 or .mkv)");
     if (fromGiven && toGiven && o.captureOptions.to < o.captureOptions.from)
         return failure("--to must not be before --from");
     return result;
@@ -136,14 +185,24 @@ const char* usageText() {
            "                      current folder)\n"
            "  --no-sound          no audio device: silent, the clock runs on the timer\n"
            "  --no-dialogs        never show a message box (messages go to stderr only)\n"
-           "  --capture DIR/      render offline at a fixed frame step into numbered PNG\n"
-           "                      frames DIR/000000.png, ... (frame numbers count from the\n"
-           "                      start of the show); needs no display and no sound card\n"
+           "  --capture OUT       render offline at a fixed frame step; needs no display and\n"
+           "                      no sound card. OUT is:\n"
+           "                        NAME.mp4   H.264 video with the music (AAC), via ffmpeg\n"
+           "                        NAME.mkv   H.264 video with the music (FLAC), via ffmpeg\n"
+           "                        DIR/       numbered PNG frames DIR/000000.png, ... (frame\n"
+           "                                   numbers count from the start of the show)\n"
+           "                        /dev/null  frames rendered and dropped (for measuring)\n"
            "  --fps N             capture frame rate (default 60; 60000/1001 form accepted)\n"
            "  --from T  --to T    capture only this stretch of show time in seconds\n"
-           "                      (earlier frames are computed, not kept)\n"
+           "                      (earlier frames are computed, not kept); a video's music\n"
+           "                      is cut to the same stretch\n"
+           "  --at T1,T2,...      keep only the first frame at or after each of these\n"
+           "                      show times (the run stops after the last)\n"
+           "  --crf N             video quality, 0 (lossless) to 51 (default 18)\n"
+           "  --frame-times FILE  write the render time of every kept frame as CSV\n"
            "  --help              this text\n"
            "  --version           the program's version\n"
            "\n"
-           "Exit status: 0 when the show ends, 1 when it cannot start, 2 for bad options.\n";
+           "Exit status: 0 when the show ends, 1 when it cannot start or a capture fails,\n"
+           "2 for bad options, 130 (143) when a capture is stopped by SIGINT (SIGTERM).\n";
 }

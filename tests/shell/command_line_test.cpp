@@ -44,6 +44,23 @@ TEST(CommandLine, EveryOption) {
     EXPECT_TRUE(std::isinf(d.options.captureOptions.to));
 }
 
+TEST(CommandLine, CaptureOutputsAndTheirOptions) {
+    const CommandLine video = parse({"--capture", "Show.MP4", "--crf", "23", "--frame-times", "t.csv"});
+    ASSERT_EQ(video.action, CommandAction::Run) << video.error;
+    EXPECT_EQ(video.options.captureOptions.crf, 23);
+    EXPECT_EQ(video.options.captureOptions.frameTimesFile, "t.csv");
+    EXPECT_EQ(parse({"--capture", "x.mkv"}).options.captureOptions.crf, 18);
+    const CommandLine at = parse({"--capture", "f/", "--at", "30,4.5,0"});
+    ASSERT_EQ(at.action, CommandAction::Run) << at.error;
+    EXPECT_EQ(at.options.captureOptions.keepTimes, (std::vector<double>{0.0, 4.5, 30.0}));
+
+    const std::vector<std::pair<const char*, CaptureKind>> kinds = {
+        {"show.mp4", CaptureKind::Mp4}, {"a b.MKV", CaptureKind::Mkv}, {"frames/", CaptureKind::Frames},
+        {"frames", CaptureKind::Frames}, {"/dev/null", CaptureKind::Discard}, {"mp4/", CaptureKind::Frames},
+    };
+    for (const auto& [name, kind] : kinds) EXPECT_EQ(captureKind(name), kind) << name;
+}
+
 TEST(CommandLine, HelpAndVersionWin) {
     EXPECT_EQ(parse({"--windowed", "--help"}).action, CommandAction::Help);
     EXPECT_EQ(parse({"-h"}).action, CommandAction::Help);
@@ -55,7 +72,10 @@ TEST(CommandLine, BadOptionsAreNamed) {
         {"--fullscreen"},  {"--data"},        {"--capture"},    {"--capture", "x/", "--fps", "0"},
         {"--capture", "x/", "--fps", "abc"}, {"--capture", "x/", "--fps", "30/0"},
         {"--capture", "x/", "--from", "-1"}, {"--capture", "x/", "--to", "nan"},
-        {"--capture", "x/", "--from", "5", "--to", "4"}, {"--fps", "30"},   {"--capture", "show.mp4"},
+        {"--capture", "x/", "--from", "5", "--to", "4"}, {"--fps", "30"},   {"--capture", "show.avi"},
+        {"--capture", "x/", "--crf", "20"}, {"--capture", "x.mp4", "--crf", "52"}, {"--crf", "20"},
+        {"--frame-times", "t.csv"}, {"--capture", "f/", "--at", "1,,2"}, {"--capture", "f/", "--at", "-1"},
+        {"--at", "3"},
         {"--windowed=yes"}, {"stray"},
     };
     for (const auto& args : bad) {

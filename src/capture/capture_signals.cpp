@@ -1,0 +1,27 @@
+#include "capture/capture_signals.h"
+
+#include <signal.h>
+
+namespace {
+
+volatile sig_atomic_t gInterrupt = 0;
+
+void onInterrupt(int sig) { gInterrupt = sig; }
+
+}  // namespace
+
+void installCaptureSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onInterrupt;
+    // No SA_RESTART: a blocked write returns, and the loop sees the flag at once.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int captureInterruptSignal() { return gInterrupt; }

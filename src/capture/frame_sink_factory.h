@@ -1,0 +1,11 @@
+#pragma once
+// The sink a capture's output name asks for (see CaptureKind).
+
+#include <memory>
+#include <string>
+
+#include "capture/capture_options.h"
+#include "capture/frame_sink.h"
+
+// musicFile: the track a video gets, as a path valid from the current folder.
+std::unique_ptr<FrameSink> makeFrameSink(const CaptureOptions& options, const std::string& musicFile);

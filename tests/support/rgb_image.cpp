@@ -1,0 +1,82 @@
+#include "support/rgb_image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "capture/png_folder_sink.h"
+
+bool readPngImage(const std::string& path, RgbImage& image, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        error = "cannot read " + path + ": " + png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        error = "cannot decode " + path + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+bool writePngImage(const std::string& path, const RgbImage& image, std::string& error) {
+    return PngFolderSink::writePng(path, image.pixels.data(), image.width, image.height, error);
+}
+
+namespace {
+
+int largestChannelDifference(const uint8_t* a, const uint8_t* b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+}  // namespace
+
+ImageDifference compareImages(const RgbImage& expected, const RgbImage& actual, int channelTolerance) {
+    ImageDifference d;
+    d.sameSize = expected.width == actual.width && expected.height == actual.height &&
+                 expected.pixels.size() == actual.pixels.size() && !expected.pixels.empty();
+    if (!d.sameSize) return d;
+    double sum = 0.0;
+    const size_t pixels = expected.pixels.size() / 3;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* a = &expected.pixels[i * 3];
+        const uint8_t* b = &actual.pixels[i * 3];
+        const int largest = largestChannelDifference(a, b);
+        d.largest = std::max(d.largest, largest);
+        if (largest > channelTolerance) ++d.pixelsOver;
+        sum += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+    d.shareOver = static_cast<double>(d.pixelsOver) / static_cast<double>(pixels);
+    d.meanDifference = sum / static_cast<double>(expected.pixels.size());
+    return d;
+}
+
+RgbImage differenceImage(const RgbImage& expected, const RgbImage& actual, int channelTolerance) {
+    RgbImage out;
+    out.width = expected.width;
+    out.height = expected.height;
+    out.pixels.assign(expected.pixels.size(), 0);
+    if (compareImages(expected, actual, channelTolerance).sameSize == false) return out;
+    for (size_t i = 0; i < expected.pixels.size() / 3; ++i) {
+        const uint8_t* a = &expected.pixels[i * 3];
+        const uint8_t* b = &actual.pixels[i * 3];
+        uint8_t* o = &out.pixels[i * 3];
+        const int grey = (a[0] + a[1] + a[2]) / 12;
+        const int largest = largestChannelDifference(a, b);
+        o[0] = o[1] = o[2] = static_cast<uint8_t>(grey);
+        if (largest > channelTolerance) {
+            o[0] = static_cast<uint8_t>(std::min(255, 128 + largest));
+            o[1] = o[2] = 0;
+        } else if (largest > 0) {
+            o[2] = static_cast<uint8_t>(std::min(255, 96 + 8 * largest));
+        }
+    }
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// 8-bit RGB pictures read from and written to PNG files, and how two of them differ.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // rows from the top, three bytes per pixel
+};
+
+// Any PNG (grey, palette, alpha, 16-bit) as 8-bit RGB; false with the reason.
+bool readPngImage(const std::string& path, RgbImage& image, std::string& error);
+bool writePngImage(const std::string& path, const RgbImage& image, std::string& error);
+
+struct ImageDifference {
+    bool sameSize = false;
+    int largest = 0;           // the largest difference of one channel, 0..255
+    long pixelsOver = 0;       // pixels with a channel differing by more than the tolerance
+    double shareOver = 0.0;    // pixelsOver / all pixels
+    double meanDifference = 0; // mean absolute difference over all channels
+};
+
+// Per pixel, the largest channel difference is compared with channelTolerance.
+ImageDifference compareImages(const RgbImage& expected, const RgbImage& actual, int channelTolerance);
+
+// A picture for a person: the expected picture dimmed to a quarter in grey, pixels beyond the
+// tolerance in red (brighter for larger differences), smaller differences in blue.
+RgbImage differenceImage(const RgbImage& expected, const RgbImage& actual, int channelTolerance);
