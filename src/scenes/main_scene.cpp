@@ -27,12 +27,6 @@ int fluidRedAt(const MainDemo& demo, double x, double y) {
     return fluidRed(demo, row, column);
 }
 
-GLuint slotTexture(const RenderContext& ctx, int slot) {
-    const int64_t index = slot < kAbsoluteSlotStart ? int64_t{slot} + ctx.textureSlotBase : int64_t{slot};
-    if (index < 0 || index >= kTextureSlotCount) return 0;
-    return ctx.textureSlots[index];
-}
-
 namespace {
 
 // The camera of the frame. Every row whose condition holds overwrites the previous one, so

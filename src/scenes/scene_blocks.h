@@ -54,8 +54,4 @@ int fluidRedAt(const MainDemo& demo, double x, double y);
 // Open interval test: lo < T < hi.
 inline bool within(double T, double lo, double hi) { return lo < T && T < hi; }
 
-// The texture object behind a slot number of the demo (textureBase added, then the render
-// context's slot rule).
-GLuint slotTexture(const RenderContext& ctx, int slot);
-
 }  // namespace scenes

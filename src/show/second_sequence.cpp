@@ -16,6 +16,7 @@
 #include "render/render_context.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
+#include "show/texture_slot.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void MainDemo::renderSecondSequence(RenderContext& ctx, const double& level) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     const size_t imageBytes = static_cast<size_t>(scenes::kFluidImageSize) * scenes::kFluidImageSize * 3;
     if (fluid.fluidImage.size() >= imageBytes)
-        uploadImage(scenes::slotTexture(ctx, textureBase + 800), scenes::kFluidImageSize, scenes::kFluidImageSize,
+        uploadImage(slotTexture(ctx, textureBase + 800), scenes::kFluidImageSize, scenes::kFluidImageSize,
                     fluid.fluidImage.data());
     reseedRandom(1000);
     glClearColor(0, 0, 0, 1);
@@ -157,6 +158,6 @@ void MainDemo::renderSecondSequence(RenderContext& ctx, const double& level) {
 
     glPopMatrix();
     glPopAttrib();
-    copyToTexture(scenes::slotTexture(ctx, textureBase + 200), 512, 512);
+    copyToTexture(slotTexture(ctx, textureBase + 200), 512, 512);
     glDisable(GL_SCISSOR_TEST);
 }

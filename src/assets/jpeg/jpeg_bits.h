@@ -10,6 +10,11 @@
 #include "assets/jpeg/jpeg_huffman.h"
 #include "assets/jpeg/jpeg_input.h"
 
+// Byte-by-byte refills with the marker rule, out of line: they are the rare case, and
+// returning the bytes by value keeps the readers' state in registers.
+uint32_t takeEntropyBytes2(JpegInput& input);
+uint64_t takeEntropyBytes6(JpegInput& input);
+
 // 32-bit buffer, refilled two bytes at a time.
 struct NarrowBitReader {
     static constexpr int kPrimeBytes = 2;
@@ -21,13 +26,19 @@ struct NarrowBitReader {
     // Guarantees at least 16 valid bits.
     void fill() {
         if (count < 16) {
-            const uint32_t high = input.nextEntropyByte();
-            const uint32_t low = input.nextEntropyByte();
-            bits = (bits << 16) | (high << 8) | low;
+            const uint8_t* p = input.position;
+            if (input.remaining >= 2 && p[0] != 0xFF && p[1] != 0xFF) {
+                bits = (bits << 16) | static_cast<uint32_t>(p[0]) << 8 | p[1];
+                input.position += 2;
+                input.remaining -= 2;
+            } else {
+                bits = (bits << 16) | takeEntropyBytes2(input);
+            }
             count += 16;
         }
     }
     int peek8() const { return static_cast<int>((bits >> (count - 8)) & 0xFF); }
+    int peek(int n) const { return static_cast<int>((bits >> (count - n)) & ((1u << n) - 1)); }
     void skip(int n) { count -= n; }
     // n in 0..16, with at least n bits held.
     int take(int n) {
@@ -45,6 +56,7 @@ struct WideBitReader {
     uint64_t bits;
     int count;
 
+    // Guarantees at least 16 valid bits.
     void fill() {
         if (count < 16) refill48();
     }
@@ -64,10 +76,11 @@ struct WideBitReader {
                 return;
             }
         }
-        for (int i = 0; i < 6; ++i) bits = (bits << 8) | input.nextEntropyByte();
+        bits = (bits << 48) | takeEntropyBytes6(input);
         count += 48;
     }
     int peek8() const { return static_cast<int>((bits >> (count - 8)) & 0xFF); }
+    int peek(int n) const { return static_cast<int>((bits >> (count - n)) & ((1u << n) - 1)); }
     void skip(int n) { count -= n; }
     int take(int n) {
         count -= n;

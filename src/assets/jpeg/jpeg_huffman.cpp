@@ -23,6 +23,35 @@ void insertLongCode(HuffmanDecodeTable& decode, int& nodeCount, uint32_t code, i
     decode.tree[2 * node + (code & 1)] = symbol;
 }
 
+// The fast AC table from the same canonical codes.
+void buildFastAc(const HuffmanTable& table, HuffmanDecodeTable& decode) {
+    constexpr int kBits = HuffmanDecodeTable::kFastAcBits;
+    for (int32_t& entry : decode.fastAc) entry = 0;
+    uint32_t code = 0;
+    int next = 0;
+    for (int length = 1; length <= kBits; ++length) {
+        for (int i = 0; i < table.counts[length]; ++i, ++code) {
+            const uint8_t symbol = table.symbols[next++];
+            if (code >= (1u << length)) continue;
+            const int run = symbol >> 4;
+            const int size = symbol & 15;
+            const uint32_t first = code << (kBits - length);
+            for (uint32_t j = 0; j < (1u << (kBits - length)); ++j) {
+                int32_t entry = run << 8 | length;
+                if (size != 0 && length + size <= kBits) {
+                    const int raw = static_cast<int>(j >> (kBits - length - size)) & ((1 << size) - 1);
+                    const int value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+                    entry = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | run << 8 | (length + size);
+                } else if (size != 0) {
+                    entry |= size << 12;
+                }
+                decode.fastAc[first + j] = entry;
+            }
+        }
+        code <<= 1;
+    }
+}
+
 }  // namespace
 
 void buildHuffmanDecodeTable(const HuffmanTable& table, HuffmanDecodeTable& decode) {
@@ -45,17 +74,5 @@ void buildHuffmanDecodeTable(const HuffmanTable& table, HuffmanDecodeTable& deco
         }
         code <<= 1;
     }
-    for (int bits = 0; bits < 256; ++bits) {
-        int32_t& fast = decode.fastAc[bits];
-        fast = 0;
-        const int32_t entry = decode.lookahead[bits];
-        if (entry < 0 || entry >= HuffmanDecodeTable::kInvalid) continue;
-        const int length = (entry >> 8) & 15;
-        const int run = (entry >> 4) & 15;
-        const int size = entry & 15;
-        if (size == 0 || length + size > 8) continue;
-        const int raw = (bits >> (8 - length - size)) & ((1 << size) - 1);
-        const int value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
-        fast = static_cast<int32_t>(static_cast<uint32_t>(value) << 8) | run << 4 | (length + size);
-    }
+    buildFastAc(table, decode);
 }

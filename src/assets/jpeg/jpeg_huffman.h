@@ -22,9 +22,13 @@ struct HuffmanDecodeTable {
 
     int32_t lookahead[256];
     int16_t tree[2 * kMaxNodes];
-    // For AC tables: when the next 8 bits hold a whole code and the value bits that follow
-    // it, the coefficient at once: value << 8 | run << 4 | bits used; 0 otherwise.
-    int32_t fastAc[256];
+    // For AC tables, indexed by the next kFastAcBits bits: every code of up to that length
+    // resolved at once, with its value when the value bits fit too. An entry holds
+    // value << 16 | size still to read << 12 | run << 8 | bits used; 0 (no bits used) sends
+    // the decoder to the look-ahead and the tree. Value 0 with nothing to read is the
+    // symbol with size 0: sixteen zeros (run 15) or the end of the block.
+    static constexpr int kFastAcBits = 10;
+    int32_t fastAc[1 << kFastAcBits];
 };
 
 // Builds the decode table of one table. Codes that do not fit their length (a table that

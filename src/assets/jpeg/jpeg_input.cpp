@@ -1,5 +1,7 @@
 #include "assets/jpeg/jpeg_input.h"
 
+#include "assets/jpeg/jpeg_bits.h"
+
 #include "assets/jpeg/jpeg_abort.h"
 #include "assets/jpeg/jpeg_error.h"
 
@@ -36,4 +38,15 @@ uint8_t JpegInput::nextByteAfterRefill() {
     }
     --remaining;
     return *position++;
+}
+
+uint32_t takeEntropyBytes2(JpegInput& input) {
+    const uint32_t high = input.nextEntropyByte();
+    return high << 8 | input.nextEntropyByte();
+}
+
+uint64_t takeEntropyBytes6(JpegInput& input) {
+    uint64_t bytes = 0;
+    for (int i = 0; i < 6; ++i) bytes = (bytes << 8) | input.nextEntropyByte();
+    return bytes;
 }

@@ -2,6 +2,8 @@
 // coefficient buffers that hold every block of the picture (DC and AC apart); decode() then
 // copies one MCU row at a time into the block slots.
 
+#include <cstring>
+
 #include "assets/jpeg/jpeg_abort.h"
 #include "assets/jpeg/jpeg_bits.h"
 #include "assets/jpeg/jpeg_decoder.h"
@@ -99,17 +101,29 @@ void JpegDecoder::decodeProgressiveScan() {
                         continue;
                     }
                     for (int k = s.ss; k <= s.se; ++k) {
-                        const int rs = decodeHuffmanSymbol(reader, table);
-                        const int run = rs >> 4;
-                        const int size = rs & 15;
-                        if (size) {
+                        reader.fill();
+                        const int32_t fast = table.fastAc[reader.peek(HuffmanDecodeTable::kFastAcBits)];
+                        int run, size, value = 0;
+                        if (fast != 0) {
+                            reader.skip(fast & 0xFF);
+                            run = (fast >> 8) & 15;
+                            size = (fast >> 12) & 15;
+                            value = fast >> 16;
+                            if (size != 0) value = receiveExtend(reader, size);
+                        } else {
+                            const int rs = decodeHuffmanSymbol(reader, table);
+                            run = rs >> 4;
+                            size = rs & 15;
+                            if (size != 0) value = receiveExtend(reader, size);
+                        }
+                        if (value != 0) {
                             k += run;
                             if (k > 63) jpegFail(kJpegDecodeError);
-                            const int value = receiveExtend(reader, size);
                             block[kJpegNaturalOrder[k]] = low16(static_cast<int64_t>(value) * positive);
                         } else if (run == 15) {
                             k += 15;
                         } else {
+                            // End of band: this block and 2^run + (run more bits) - 1 after it.
                             eobRun_ = 1 << run;
                             if (run) {
                                 reader.fill();
@@ -188,17 +202,21 @@ void JpegDecoder::copyMcuRowFromBuffers() {
             const size_t index = blockIndex(mcu * comp.h + blockH_[b], mcuRow_ * comp.v + blockV_[b], comp.blocksWide,
                                             comp.blocksHigh);
             int16_t* block = coefficients_ + slot * 64;
-            const int16_t* ac = comp.acBuffer + index * 64;
+            std::memcpy(block, comp.acBuffer + index * 64, 64 * sizeof(int16_t));
             block[0] = comp.dcBuffer[index];
-            for (int i = 1; i < 64; ++i) block[i] = ac[i];
             int last = 0;
-            for (int k = 63; k > 0; --k) {
-                if (block[kJpegNaturalOrder[k]] != 0) {
-                    last = k;
-                    break;
+            if (useFastPath) {
+                // The fast transform only needs to know whether any AC coefficient is set.
+                int16_t any = 0;
+                for (int i = 1; i < 64; ++i) any |= block[i];
+                last = any ? 63 : 0;
+            } else {
+                for (int k = 63; k > 0; --k) {
+                    if (block[kJpegNaturalOrder[k]] != 0) {
+                        last = k;
+                        break;
+                    }
                 }
-            }
-            if (!useFastPath) {
                 const uint16_t* quant = quantTables_[comp.quantTable];
                 for (int k = 0; k <= last; ++k) {
                     int16_t& c = block[kJpegNaturalOrder[k]];

@@ -115,28 +115,36 @@ void JpegDecoder::decodeMcuRowWith() {
             int k = 1;
             for (; k < 64; ++k) {
                 reader.fill();
-                const int32_t fast = ac.fastAc[reader.peek8()];
-                if (fast) {
-                    // Short code and value together in the next 8 bits.
-                    reader.skip(fast & 15);
-                    k += (fast >> 4) & 15;
-                    if (k > 63) jpegFail(kJpegDecodeError);
-                    const int value = fast >> 8;
-                    block[kJpegNaturalOrder[k]] = kExact ? low16(static_cast<int64_t>(value) * quant[ci][k]) : low16(value);
-                    continue;
-                }
-                const int rs = decodeHuffmanSymbol(reader, ac);
-                const int run = rs >> 4;
-                const int size = rs & 15;
-                if (size == 0) {
-                    if (run != 15) break;  // end of block
-                    k += 15;               // sixteen zeros
-                    if (k > 63) jpegFail(kJpegDecodeError);
-                    continue;
+                const int32_t fast = ac.fastAc[reader.peek(HuffmanDecodeTable::kFastAcBits)];
+                int run, value;
+                if (fast != 0) {
+                    // A code of up to 10 bits, often with its value bits.
+                    reader.skip(fast & 0xFF);
+                    run = (fast >> 8) & 15;
+                    const int pending = (fast >> 12) & 15;
+                    value = fast >> 16;
+                    if (pending != 0) {
+                        value = receiveExtend(reader, pending);
+                    } else if (value == 0) {
+                        if (run != 15) break;  // end of block
+                        k += 15;               // sixteen zeros
+                        if (k > 63) jpegFail(kJpegDecodeError);
+                        continue;
+                    }
+                } else {
+                    const int rs = decodeHuffmanSymbol(reader, ac);
+                    run = rs >> 4;
+                    const int size = rs & 15;
+                    if (size == 0) {
+                        if (run != 15) break;
+                        k += 15;
+                        if (k > 63) jpegFail(kJpegDecodeError);
+                        continue;
+                    }
+                    value = receiveExtend(reader, size);
                 }
                 k += run;
                 if (k > 63) jpegFail(kJpegDecodeError);
-                const int value = receiveExtend(reader, size);
                 block[kJpegNaturalOrder[k]] = kExact ? low16(static_cast<int64_t>(value) * quant[ci][k]) : low16(value);
             }
             extents_[slot] = static_cast<uint8_t>(k);
