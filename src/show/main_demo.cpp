@@ -91,6 +91,7 @@ void MainDemo::init(RenderContext& ctx) {
     ctx.createEmptyTexture(base + 200, 512, 512);
     ctx.createEmptyTexture(base + 252, 128, 128);
     ctx.createEmptyTexture(base + 2, 512, 512);
+    patternUploaded = false;
     ctx.createEmptyTexture(base + 51, 256, 256);
     ctx.createEmptyTexture(base + 52, 128, 128);
 

@@ -39,6 +39,8 @@ public:
     double savedFovOffset = 0.0;
     int textureBase = 0;
     std::vector<uint8_t> patternPixels;  // 512x512 RGB of "textures/512c.jpg", turned by 180°
+    // Set once slot 2 holds patternPixels: the pixels never change, so one upload is enough.
+    bool patternUploaded = false;
     int meshPointCount = 0;
     std::vector<MeshPoint> meshPoints;
     std::vector<MeshTriangle> meshTriangles;  // room for 7500
