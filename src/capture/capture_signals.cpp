@@ -5,8 +5,12 @@
 namespace {
 
 volatile sig_atomic_t gInterrupt = 0;
+volatile sig_atomic_t gInterruptCount = 0;
 
-void onInterrupt(int sig) { gInterrupt = sig; }
+void onInterrupt(int sig) {
+    gInterrupt = sig;
+    gInterruptCount = gInterruptCount + 1;
+}
 
 }  // namespace
 
@@ -25,3 +29,7 @@ void installCaptureSignalHandlers() {
 }
 
 int captureInterruptSignal() { return gInterrupt; }
+
+int captureInterruptCount() { return gInterruptCount; }
+
+bool interruptedTwice() { return gInterruptCount >= 2; }

@@ -9,3 +9,6 @@ void installCaptureSignalHandlers();
 
 // The signal that asked the capture to stop, or 0.
 int captureInterruptSignal();
+// How many interrupts arrived. A second one abandons waiting for the encoder.
+int captureInterruptCount();
+bool interruptedTwice();

@@ -1,6 +1,7 @@
 #include "capture/child_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -110,6 +111,11 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
 }
 
 void ChildProcess::readErrors(int fd) {
+    // Interrupts are for the thread that writes to and waits for the program.
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
+    pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -122,7 +128,7 @@ void ChildProcess::readErrors(int fd) {
     close(fd);
 }
 
-bool ChildProcess::writeInput(const void* data, size_t size, std::string& error) {
+bool ChildProcess::writeInput(const void* data, size_t size, std::string& error, bool (*abandon)()) {
     if (input_ < 0) {
         error = "the program's input is closed";
         return false;
@@ -131,7 +137,13 @@ bool ChildProcess::writeInput(const void* data, size_t size, std::string& error)
     while (size > 0) {
         const ssize_t n = write(input_, bytes, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                if (abandon && abandon()) {
+                    error = "the write was abandoned";
+                    return false;
+                }
+                continue;
+            }
             error = errno == EPIPE ? std::string("it stopped reading its input") : systemError("cannot write to it", errno);
             return false;
         }
@@ -146,13 +158,19 @@ void ChildProcess::closeInput() {
     input_ = -1;
 }
 
-int ChildProcess::wait() {
+int ChildProcess::wait(bool (*abandon)()) {
     if (pid_ > 0) {
         int wstatus = 0;
         pid_t r;
-        do {
+        bool killed = false;
+        for (;;) {
             r = waitpid(pid_, &wstatus, 0);
-        } while (r < 0 && errno == EINTR);
+            if (r >= 0 || errno != EINTR) break;
+            if (!killed && abandon && abandon()) {
+                kill(pid_, SIGKILL);
+                killed = true;
+            }
+        }
         status_ = r < 0 ? 127 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
         pid_ = -1;
         if (errorReader_.joinable()) errorReader_.join();

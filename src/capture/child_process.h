@@ -27,14 +27,16 @@ public:
     bool start(const std::string& program, const std::vector<std::string>& arguments, bool withInput,
                std::string& error);
 
-    // Writes all of data to the program's standard input (a signal does not cut a write
-    // short). Returns false when the pipe broke: the program has stopped reading.
-    bool writeInput(const void* data, size_t size, std::string& error);
+    // Writes all of data to the program's standard input. A signal does not cut a write
+    // short unless `abandon` then says so. Returns false when the pipe broke (the program
+    // has stopped reading) or the write was abandoned.
+    bool writeInput(const void* data, size_t size, std::string& error, bool (*abandon)() = nullptr);
     // Closes the program's standard input: the end of its input.
     void closeInput();
 
     // Waits for the program to end; its exit status, or 128 + signal when it was killed.
-    int wait();
+    // When a signal interrupts the wait and `abandon` then says so, the program is killed.
+    int wait(bool (*abandon)() = nullptr);
     // Asks the program to stop (SIGTERM) if it is still running.
     void terminate();
     bool running() const { return pid_ > 0; }

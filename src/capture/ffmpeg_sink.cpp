@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "capture/capture_signals.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,10 +102,11 @@ bool FfmpegSink::write(const uint8_t* rgb, long, double showTime, std::string& e
         firstShowTime_ = showTime;
     }
     std::string writeError;
-    if (!encoder_.writeInput(rgb, frameBytes_, writeError)) {
+    // A second Ctrl-C gives up on an encoder that no longer reads.
+    if (!encoder_.writeInput(rgb, frameBytes_, writeError, interruptedTwice)) {
         failed_ = true;
         encoder_.closeInput();
-        const int status = encoder_.wait();
+        const int status = encoder_.wait(interruptedTwice);
         error = failure("encoding", encoder_, status);
         removeVideoFile();
         return false;
@@ -122,7 +125,7 @@ bool FfmpegSink::finish(std::string& error) {
         return false;
     }
     encoder_.closeInput();
-    const int encoded = encoder_.wait();
+    const int encoded = encoder_.wait(interruptedTwice);
     if (encoded != 0) {
         error = failure("encoding", encoder_, encoded);
         removeVideoFile();
@@ -137,7 +140,7 @@ bool FfmpegSink::finish(std::string& error) {
         removeVideoFile();
         return false;
     }
-    const int muxed = muxer.wait();
+    const int muxed = muxer.wait(interruptedTwice);
     removeVideoFile();
     if (muxed != 0) {
         error = failure("adding the music", muxer, muxed);

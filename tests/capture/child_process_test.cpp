@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,6 +45,50 @@ TEST(ChildProcess, WritingToAProgramThatStoppedReadingFailsInsteadOfKillingUs) {
     EXPECT_NE(error.find("stopped reading"), std::string::npos) << error;
     EXPECT_EQ(child.wait(), 0);
     sigaction(SIGPIPE, &previous, nullptr);
+}
+
+volatile sig_atomic_t gSignalled = 0;
+void onSignal(int) { gSignalled = 1; }
+bool signalled() { return gSignalled != 0; }
+
+// Sends SIGUSR1 to the calling thread, repeatedly, until stopped: whichever blocking call the
+// thread is in is interrupted.
+class Interrupter {
+public:
+    Interrupter() : target_(pthread_self()), thread_([this] {
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pthread_kill(target_, SIGUSR1);
+        }
+    }) {}
+    ~Interrupter() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    pthread_t target_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(ChildProcess, AProgramThatStopsReadingCanBeAbandonedAndKilled) {
+    struct sigaction action {}, previous {};
+    action.sa_handler = onSignal;  // no SA_RESTART: blocked calls return EINTR
+    sigaction(SIGUSR1, &action, &previous);
+    gSignalled = 0;
+    ChildProcess child;
+    std::string error;
+    // sleep never reads its input: the pipe fills and the write blocks.
+    ASSERT_TRUE(child.start(findOnPath("sleep"), {"30"}, true, error)) << error;
+    const std::vector<char> data(1 << 23, 'x');
+    {
+        Interrupter interrupter;
+        EXPECT_FALSE(child.writeInput(data.data(), data.size(), error, signalled));
+        EXPECT_NE(error.find("abandoned"), std::string::npos) << error;
+        EXPECT_EQ(child.wait(signalled), 128 + SIGKILL);
+    }
+    sigaction(SIGUSR1, &previous, nullptr);
 }
 
 TEST(ChildProcess, StartingSomethingMissingIsAnError) {
