@@ -6,6 +6,7 @@
 // this binary's folder (the build tree's data). Run headless with SDL_VIDEODRIVER=offscreen.
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -213,3 +214,70 @@ BENCHMARK(BM_GlowFeedback)->Arg(600)->Arg(1300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackAndBlur)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeWindow)->Apply(showTimes)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The fixed costs under the passes, to set the per-block figures against.
+
+// One clear of the off-screen buffer's colour and depth, whole (1024x1024) or cut by the
+// scissor to the square a pass uses.
+void BM_PbufferClear(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    const int side = static_cast<int>(state.range(0));
+    usePbuffer(*r.ctx, r.target, 128);
+    glScissor(0, 0, side, side);
+    if (side < 1024) glEnable(GL_SCISSOR_TEST);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    useWindow(*r.ctx, r.target);
+}
+
+// N additive, textured layers over the letterboxed window: the unit the composition is made of.
+void BM_CompositionLayers(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    useWindow(*r.ctx, r.target);
+    resetDrawState();
+    glLoadIdentity();
+    gluLookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    bindTextureSlot(*r.ctx, 52);
+    glScissor(0, 100, 800, 393);
+    glEnable(GL_SCISSOR_TEST);
+    glColor3f(0.1f, 0.1f, 0.1f);
+    for (auto _ : state) {
+        for (int layer = 0; layer < state.range(0); ++layer) {
+            glPushMatrix();
+            billboardRotated(0, 1.3, 1.3);
+            glPopMatrix();
+        }
+        glFinish();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The shadowed main-scene pass around an empty scene: clears, state and the 800x600 copy.
+void BM_EmptyMainScenePass(benchmark::State& state) {
+    if (!prepare(state)) return;
+    Rig& r = rig();
+    for (auto _ : state) {
+        const PassCamera camera{Vec3(0, 10, 0), Vec3(0, 0, 0), Vec3(0, 1, 0)};
+        renderShadowedPass(*r.ctx, r.target, nullptr, nullptr, 0, 32, 0, camera, camera, 1, 800, 0);
+        resetDrawState();
+        glFinish();
+    }
+    useWindow(*r.ctx, r.target);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PbufferClear)->Arg(1024)->Arg(512)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositionLayers)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyMainScenePass)->Unit(benchmark::kMillisecond);

@@ -110,6 +110,13 @@ void useWindow(RenderContext& ctx, Pbuffer& target) {
     loadSceneProjection(ctx);
 }
 
+void clearPbufferSquare(int size, GLbitfield mask) {
+    glScissor(0, 0, size, size);
+    glEnable(GL_SCISSOR_TEST);
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void releasePbuffer(Pbuffer& target) {
     if (!target.context) return;
     std::string error;

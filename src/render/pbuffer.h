@@ -31,6 +31,11 @@ void usePbuffer(RenderContext& ctx, Pbuffer& target, int size);
 // Makes the window's context current again and loads the scene projection.
 void useWindow(RenderContext& ctx, Pbuffer& target);
 
+// Clears (glClear with mask) only the size x size corner that a pass of that size draws into
+// and reads back. The rest of the buffer is never read by that pass, and a software renderer
+// otherwise pays for every one of its 1024x1024 pixels. Leaves the scissor test off.
+void clearPbufferSquare(int size, GLbitfield mask);
+
 // gluPerspective(75 + fovOffset, 1.0, zNear, zFar) on the projection matrix, then an
 // identity modelview.
 void loadSceneProjection(const RenderContext& ctx);

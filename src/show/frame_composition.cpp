@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kGlowSize = 128;
+constexpr int kSecondSequenceSize = 512;
 constexpr int kFluidGrid = 64;
 
 // Stirs the fluid from the four corners of its grid with travelling waves, steps it and
@@ -50,7 +51,7 @@ void stirAndStepFluid(FluidSolver& fluid, double T, double dt) {
 void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int destinationSlot, int size, double alpha) {
     usePbuffer(ctx, target, size);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(size, GL_COLOR_BUFFER_BIT);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -99,7 +100,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
 
     // The second sequence, off screen, with its feedback glow blurred three times in place.
     ctx.frameInput = &input;
-    usePbuffer(ctx, target, 512);
+    usePbuffer(ctx, target, kSecondSequenceSize);
     renderSecondSequence(ctx, level);
     if (level > 0.01) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
@@ -151,11 +152,12 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
     }
 
-    // The whole pbuffer back to black, so next frame's second sequence starts on black.
+    // The pbuffer back to black where next frame's second sequence draws and copies from, so
+    // it starts on black.
     usePbuffer(ctx, target, kGlowSize);
     resetDrawState();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(kSecondSequenceSize, GL_COLOR_BUFFER_BIT);
     ctx.disableProfiles();
 
     composeWindow(*this, ctx, target, input, b, level, T1);

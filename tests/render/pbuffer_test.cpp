@@ -124,6 +124,22 @@ TEST_F(PbufferGL, SmallAreaLeavesTheRestUntouched) {
     useWindow(*ctx_, buffer_);
 }
 
+TEST_F(PbufferGL, SquareClearStaysInItsCornerAndTurnsTheScissorOff) {
+    usePbuffer(*ctx_, buffer_, kPbufferSize);
+    fill(1, 0, 0);
+    glClearColor(0, 0, 1, 1);
+    clearPbufferSquare(128, GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{127, 127}}) EXPECT_EQ(pixel(x, y)[2], 255) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{128, 0}, std::pair{0, 128}, std::pair{1023, 1023}}) {
+        EXPECT_EQ(pixel(x, y)[0], 255) << x << "," << y;
+    }
+    // With the scissor off again, the next pass draws everywhere.
+    fill(0, 1, 0);
+    EXPECT_EQ(pixel(1023, 1023)[1], 255);
+    useWindow(*ctx_, buffer_);
+}
+
 TEST_F(PbufferGL, SwitchesLoadTheSceneProjection) {
     ctx_->fovOffset = 15.0;  // 90 degrees
     ctx_->zNear = 2.0;
