@@ -130,7 +130,9 @@ TEST_F(PbufferGL, SquareClearStaysInItsCornerAndTurnsTheScissorOff) {
     glClearColor(0, 0, 1, 1);
     clearPbufferSquare(128, GL_COLOR_BUFFER_BIT);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{127, 127}}) EXPECT_EQ(pixel(x, y)[2], 255) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{127, 127}}) {
+        EXPECT_EQ(pixel(x, y)[2], 255) << x << "," << y;
+    }
     for (const auto& [x, y] : {std::pair{128, 0}, std::pair{0, 128}, std::pair{1023, 1023}}) {
         EXPECT_EQ(pixel(x, y)[0], 255) << x << "," << y;
     }
