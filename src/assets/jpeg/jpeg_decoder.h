@@ -110,6 +110,18 @@ private:
     // Sequential entropy decoding (jpeg_sequential.cpp).
     void primeBits();
     void processRestart();
+    // Before each MCU of a scan with restart markers: at the end of an interval, reads the
+    // marker and starts the reader again from the decoder's emptied bit buffer.
+    template <class Reader>
+    void countRestart(Reader& reader) {
+        if (!restartInterval_) return;
+        if (restartsLeft_ == 0) {
+            processRestart();
+            reader.bits = static_cast<decltype(Reader::bits)>(bitBuffer_);
+            reader.count = bitCount_;
+        }
+        --restartsLeft_;
+    }
     void decodeMcuRow();
     template <class Reader, bool kExact>
     void decodeMcuRowWith();

@@ -52,14 +52,7 @@ void JpegDecoder::decodeProgressiveScan() {
     const int negative = -positive;
     for (int my = 0; my < s.mcusPerColumn; ++my) {
         for (int mx = 0; mx < s.mcusPerRow; ++mx) {
-            if (restartInterval_) {
-                if (restartsLeft_ == 0) {
-                    processRestart();
-                    reader.bits = static_cast<decltype(Reader::bits)>(bitBuffer_);
-                    reader.count = bitCount_;
-                }
-                --restartsLeft_;
-            }
+            countRestart(reader);
             for (int b = 0; b < s.blocksPerMcu; ++b) {
                 const int ci = s.blockScanIndex[b];
                 Component& comp = components_[s.frameIndex[ci]];

@@ -88,14 +88,7 @@ void JpegDecoder::decodeMcuRowWith() {
     Reader reader{input_, static_cast<decltype(Reader::bits)>(bitBuffer_), bitCount_};
     int slot = 0;
     for (int mcu = 0; mcu < scan_.mcusPerRow; ++mcu) {
-        if (restartInterval_) {
-            if (restartsLeft_ == 0) {
-                processRestart();
-                reader.bits = static_cast<decltype(Reader::bits)>(bitBuffer_);
-                reader.count = bitCount_;
-            }
-            --restartsLeft_;
-        }
+        countRestart(reader);
         for (int b = 0; b < scan_.blocksPerMcu; ++b, ++slot) {
             const int ci = scan_.blockScanIndex[b];
             int16_t* block = coefficients_ + slot * 64;
