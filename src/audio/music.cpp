@@ -41,6 +41,8 @@ uint32_t musicPosition() { return platform::soundPosition(); }
 
 int musicFrequency() { return platform::soundFrequency(); }
 
+bool musicEnded() { return platform::soundFinished(); }
+
 void captureSpectrum(FrameInput& input) {
     const float* values = platform::soundSpectrum();
     std::memcpy(input.spectrum, values, sizeof input.spectrum);

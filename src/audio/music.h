@@ -21,6 +21,8 @@ void startMusic(MusicOutput output);
 
 uint32_t musicPosition();
 int musicFrequency();
+// The whole track has been played (its position no longer moves).
+bool musicEnded();
 // Copies the spectrum at the current position into input.spectrum.
 void captureSpectrum(FrameInput& input);
 // 0..255, for all of the show's sound.

@@ -151,13 +151,14 @@ void soundSetPosition(uint32_t frame) {
 
 void soundEnableSpectrum(bool enabled) { gSound.spectrumOn = enabled; }
 
-uint32_t soundPosition() {
-    if (!gSound.playing) return static_cast<uint32_t>(clampToTrack(gSound.baseFrame));
+// Frames of the track played so far, not limited to the track's length.
+static uint64_t framesPlayed() {
+    if (!gSound.playing) return gSound.baseFrame;
     if (gSound.output == SoundOutput::Virtual) {
         const int64_t ticks = readCounter() - gSound.virtualStart;
         const double frames = std::floor(static_cast<double>(ticks) * gSound.track.rate / counterFrequency());
         const uint64_t played = frames > 0 ? static_cast<uint64_t>(frames) : 0;
-        return static_cast<uint32_t>(clampToTrack(gSound.baseFrame + played));
+        return gSound.baseFrame + played;
     }
     if (!gSound.device) return 0;
     SDL_LockAudioDevice(gSound.device);
@@ -168,8 +169,14 @@ uint32_t soundPosition() {
     const double deviceFrames = static_cast<double>(gSound.anchorFrames) + std::max(0.0, sinceAnchor);
     const uint64_t base = gSound.baseFrame;
     SDL_UnlockAudioDevice(gSound.device);
-    const uint64_t played = static_cast<uint64_t>(deviceFrames * trackFramesPerDeviceFrame());
-    return static_cast<uint32_t>(clampToTrack(base + played));
+    return base + static_cast<uint64_t>(deviceFrames * trackFramesPerDeviceFrame());
+}
+
+uint32_t soundPosition() { return static_cast<uint32_t>(clampToTrack(framesPlayed())); }
+
+bool soundFinished() {
+    const uint64_t end = gSound.track.frameCount();
+    return gSound.playing && end > 0 && framesPlayed() >= end;
 }
 
 int soundFrequency() { return gSound.track.rate; }

@@ -28,6 +28,8 @@ void soundSetPosition(uint32_t frame);
 void soundEnableSpectrum(bool enabled);
 // Frames of the track played so far (never past its end).
 uint32_t soundPosition();
+// The track has been played to its last frame.
+bool soundFinished();
 // The track's rate in frames per second; 0 before a track is loaded.
 int soundFrequency();
 // 512 values at the current position; all zero while the analysis is off.

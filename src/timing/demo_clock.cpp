@@ -6,13 +6,13 @@
 #include "timing/timer.h"
 
 void stepDemoClock(DemoClock& clock, double firstReading, double secondReading, uint32_t musicPosition,
-                   int musicFrequency) {
+                   int musicFrequency, bool musicEnded) {
     clock.dt = firstReading - clock.lastRead;
     clock.lastRead = secondReading;
     if (clock.dt < 0.0) clock.dt = 0.0;
     // Without a track there is no position to follow (a frequency of 0 would divide by
-    // zero); the measured step stands alone.
-    if (musicFrequency > 0) {
+    // zero); nor after a track that has ended. The measured step then stands alone.
+    if (musicFrequency > 0 && !musicEnded) {
         const double musicTime = static_cast<double>(musicPosition) / static_cast<double>(musicFrequency);
         clock.dt = clock.dt + (musicTime - clock.time) * kSyncGain;
     }
@@ -35,5 +35,5 @@ DemoClock& demoClock() {
 void stepDemoClock() {
     const double first = readTimer();
     const double second = readTimer();
-    stepDemoClock(demoClock(), first, second, musicPosition(), musicFrequency());
+    stepDemoClock(demoClock(), first, second, musicPosition(), musicFrequency(), musicEnded());
 }

@@ -19,9 +19,11 @@ inline constexpr double kSyncGain = static_cast<double>(0.05f);
 
 // One clock step from explicit inputs: the two timer readings taken during the step (the
 // short interval between them counts in no step), and the music position in frames with
-// its frequency in frames per second.
+// its frequency in frames per second. Once the track has played to its end its position
+// stands still, and following it would hold the show a little past that point for ever:
+// from then on the measured step stands alone, so the show still reaches its end.
 void stepDemoClock(DemoClock& clock, double firstReading, double secondReading, uint32_t musicPosition,
-                   int musicFrequency);
+                   int musicFrequency, bool musicEnded = false);
 
 // Frames per second over the running window, as the statistics line shows it.
 double framesPerSecond(const DemoClock& clock);

@@ -29,10 +29,12 @@ TEST(VirtualSound, PositionFollowsTheVirtualCounter) {
     for (int frame = 1; frame <= 60; ++frame) platform::advanceVirtualCounter(1001);
     // 60 frames of 1001/60000 s: floor(1.001 s * 44100) frames.
     EXPECT_EQ(platform::soundPosition(), 44144u);
+    EXPECT_FALSE(platform::soundFinished());
     EXPECT_NEAR(platform::soundSpectrum()[40], 1.0f, 0.03f);
 
     platform::advanceVirtualCounter(60000 * 10);  // past the end of the track
     EXPECT_LE(platform::soundPosition(), static_cast<uint32_t>(3 * kRate));
+    EXPECT_TRUE(platform::soundFinished());
     platform::soundClose();
     platform::useRealCounter();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "timing/timer.h"
@@ -92,6 +93,22 @@ TEST(DemoClock, ConvergesOnTheMusicPerFrame) {
         stepDemoClock(clock, reading, reading, static_cast<uint32_t>(music * 44100), 44100);
     }
     EXPECT_NEAR(clock.time - (reading + 0.5), 1.0 / 60.0, 0.5 * 0.0025 + 0.001);
+}
+
+TEST(DemoClock, AfterTheTrackHasEndedTheTimerAloneDrivesTheShow) {
+    // A 10-second track, frames of 1/5 s: its position stands at 10 s once it has played out.
+    // Following it would hold the show near 10 s + one step / 5 %; the show instead goes on
+    // at the timer's pace, past the show's end.
+    DemoClock clock;
+    double reading = 0.0;
+    const uint32_t trackEnd = 10 * 44100;
+    for (int frame = 1; frame <= 1000; ++frame) {
+        reading += 0.2;
+        const uint32_t position = std::min<uint32_t>(static_cast<uint32_t>(reading * 44100), trackEnd);
+        stepDemoClock(clock, reading, reading, position, 44100, position >= trackEnd);
+    }
+    EXPECT_GT(clock.time, 191.15);
+    EXPECT_NEAR(clock.time, reading, 0.25);
 }
 
 TEST(DemoClock, FramesPerSecond) {
