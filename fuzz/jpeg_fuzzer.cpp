@@ -12,8 +12,10 @@
 
 namespace {
 
-// Pictures above this many pixels are only parsed: their time goes into memory, not code.
-constexpr int64_t kMaxPixels = 40'000;
+// Pictures up to this many pixels (about 1400 x 1400) are decoded whole, so inputs whose
+// decoding is slow for their size show up as timeouts; larger ones are only parsed, their
+// time going into memory rather than into code paths.
+constexpr int64_t kMaxPixels = 2'000'000;
 
 struct Outcome {
     int construction = 0;

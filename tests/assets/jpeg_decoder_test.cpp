@@ -10,6 +10,7 @@
 #include "assets/jpeg/jpeg_allocator.h"
 #include "assets/jpeg_fixtures.h"
 #include "assets/jpeg_segments.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -163,7 +164,8 @@ TEST(JpegDecoder, SourcesThatDeliverLittleAtATime) {
 
 TEST(JpegDecoder, FileStream) {
     const Bytes f = file(150, 90, 3, options(2, 2, true));
-    const std::string path = (std::filesystem::temp_directory_path() / "halvex_jpeg_file_stream.jpg").string();
+    const TempDir scratch;
+    const std::string path = scratch.file("file_stream.jpg");
     FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(f.data(), 1, f.size(), out);
@@ -183,7 +185,6 @@ TEST(JpegDecoder, FileStream) {
     EXPECT_EQ(stream.read(&byte, 1, end), 0);
     EXPECT_TRUE(end);
     EXPECT_EQ(fromFile.picture.pixels, jpegtest::decodeBytes(f, true).picture.pixels);
-    std::filesystem::remove(path);
 }
 
 // Cuts a file inside its entropy-coded data at several places.
@@ -215,6 +216,7 @@ TEST(JpegDecoder, TruncatedFilesYieldEveryLine) {
                 EXPECT_EQ(d.errorCode, 0) << jpegErrorText(d.errorCode);
                 EXPECT_EQ(d.linesDelivered, 50);
                 EXPECT_EQ(d.lastResult, 1);
+                EXPECT_TRUE(d.cutShort);
             }
             EXPECT_EQ(jpegtest::decodeBytes(cut, true, true).picture.pixels, jpegtest::decodeBytes(cut, true, false).picture.pixels);
         }
@@ -229,6 +231,25 @@ TEST(JpegDecoder, TruncatedFilesYieldEveryLine) {
         headerOnly.insert(headerOnly.end(), part.begin(), part.end());
     }
     EXPECT_EQ(jpegtest::decodeBytes(headerOnly, true).linesDelivered, 20);
+    EXPECT_TRUE(jpegtest::decodeBytes(headerOnly, true).cutShort);
+}
+
+TEST(JpegDecoder, WholeFilesAreNotCutShort) {
+    // Every kind of file libjpeg-turbo writes, and a file with data after its end marker.
+    for (const EncodeOptions& o : {options(2, 2), options(1, 2, false, 3), options(2, 2, true), options(1, 1, true, 2),
+                                   options(2, 1, false, 1)}) {
+        for (int channels : {1, 3}) {
+            const Bytes f = file(70, 50, channels, o);
+            for (bool fast : {true, false}) {
+                const jpegtest::Decoded d = jpegtest::decodeBytes(f, fast);
+                EXPECT_EQ(d.linesDelivered, 50);
+                EXPECT_FALSE(d.cutShort) << (o.progressive ? "progressive " : "sequential ") << channels << " channels";
+            }
+            Bytes padded = f;
+            padded.insert(padded.end(), 100, 0x55);
+            EXPECT_FALSE(jpegtest::decodeBytes(padded, true).cutShort);
+        }
+    }
 }
 
 TEST(JpegDecoder, RandomDamageNeverBreaksTheRules) {

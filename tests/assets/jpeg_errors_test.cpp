@@ -90,6 +90,27 @@ Bytes runPastEnd() {
     return f;
 }
 
+// The progressive file with its first scan (header and data) repeated until the file holds
+// `scans` scans. A repeated DC scan is valid data: only the number of scans is unusual.
+Bytes withScans(int scans) {
+    return edited(progressiveFile(), [scans](auto& s) {
+        int count = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i].marker != 0xDA) continue;
+            if (count++ == 0) first = i;
+        }
+        const Segment header = s[first];
+        const Segment data = s[first + 1];
+        std::vector<Segment> copies;
+        for (int i = count; i < scans; ++i) {
+            copies.push_back(header);
+            copies.push_back(data);
+        }
+        s.insert(s.begin() + static_cast<long>(first) + 2, copies.begin(), copies.end());
+    });
+}
+
 struct ErrorCase {
     const char* name;
     std::function<Bytes()> make;
@@ -316,6 +337,8 @@ const std::vector<ErrorCase>& errorCases() {
              });
          },
          kJpegSeparateScans, kBegin},
+        {"progressive_scan_bomb", [] { return withScans(JpegDecoder::kMaxProgressiveScans + 1); }, kJpegTooManyScans,
+         kBegin},
     };
     return cases;
 }
@@ -364,7 +387,7 @@ TEST(JpegErrors, EveryCodeAFileCanProvokeIsCovered) {
     // cannot be reached from a file within the 8192x8192 limit; -232 comes from the stream.
     std::set<int> covered;
     for (const ErrorCase& c : errorCases()) covered.insert(c.code);
-    for (int code = kJpegTooManyHuffmanCodes; code >= kJpegSeparateScans; --code) {
+    for (int code = kJpegTooManyHuffmanCodes; code >= kJpegTooManyScans; --code) {
         if (std::string(jpegErrorText(code)) == "unknown error") continue;
         if (code == kJpegTooManyAllocations || code == kJpegTooManyBlocks || code == kJpegOutOfMemory ||
             code == kJpegStreamError) {
@@ -372,6 +395,16 @@ TEST(JpegErrors, EveryCodeAFileCanProvokeIsCovered) {
         }
         EXPECT_TRUE(covered.count(code)) << "no fixture for " << code << " (" << jpegErrorText(code) << ")";
     }
+}
+
+TEST(JpegErrors, ScanCapAllowsExactlyItsNumberOfScans) {
+    const jpegtest::Decoded atCap = jpegtest::decodeBytes(withScans(JpegDecoder::kMaxProgressiveScans), true);
+    EXPECT_EQ(atCap.errorCode, 0);
+    EXPECT_EQ(atCap.linesDelivered, 32);
+    // A scan bomb much larger than the cap stops at the cap: the work does not grow with it.
+    const jpegtest::Decoded bomb = jpegtest::decodeBytes(withScans(20 * JpegDecoder::kMaxProgressiveScans), true);
+    EXPECT_EQ(bomb.errorCode, kJpegTooManyScans);
+    EXPECT_EQ(bomb.linesDelivered, 0);
 }
 
 TEST(JpegErrors, ReadErrorOfTheStream) {

@@ -191,6 +191,7 @@ struct Decoded {
     int linesDelivered = 0;
     Picture picture;        // the delivered lines, RGB or grey
     std::vector<int> lineLengths;
+    bool cutShort = false;  // the decoder ran past the end of the data
 };
 
 // Decodes through any stream: construct, begin, then decode() until it stops returning 0.
@@ -217,6 +218,7 @@ inline Decoded decodeStream(JpegStream& stream, bool fast, bool wideReader = tru
         }
     }
     d.errorCode = decoder.errorCode;
+    d.cutShort = decoder.cutShort();
     decoder.release();
     return d;
 }

@@ -23,6 +23,9 @@ class JpegDecoder {
 public:
     static constexpr int kMaxDimension = 8192;
     static constexpr int kMaxBlocksPerMcuRow = 6144;
+    // Encoders write about 10 scans (libjpeg's default script has 10, and 12 or so with
+    // extra refinement); far more is only ever a crafted file.
+    static constexpr int kMaxProgressiveScans = 1000;
 
     // Takes the stream (attach), reads everything up to and including the frame header.
     // useFastPath selects the 16-bit AAN transform and, for sequential files, the 48-bit bit
@@ -41,6 +44,10 @@ public:
     int decode(const uint8_t*& line, int& length);
     // Frees everything the decoder allocated; decoding cannot continue afterwards.
     void release();
+    // The data ended before the decoder was done with it: what is missing was decoded from
+    // the end markers that stand in for it (grey or repeated parts in the picture). Valid at
+    // any time; final once every line has been delivered.
+    bool cutShort() const { return input_.ranPastEnd; }
 
     // Results, valid after construction.
     int width = 0;

@@ -35,6 +35,7 @@ const char* jpegErrorText(int code) {
         case kJpegStreamError: return "read error";
         case kJpegOutOfMemory: return "out of memory";
         case kJpegSeparateScans: return "sequential file with its components in separate scans";
+        case kJpegTooManyScans: return "more progressive scans than any real file uses";
         default: return "unknown error";
     }
 }

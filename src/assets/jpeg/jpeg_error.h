@@ -37,6 +37,10 @@ enum JpegError : int {
     // A sequential file whose first scan does not hold every component in frame order (its
     // components are spread over several scans), which this decoder does not assemble.
     kJpegSeparateScans = -234,
+    // A progressive file with more scans than JpegDecoder::kMaxProgressiveScans. Every scan
+    // visits every block of its components, so a small file of empty scans with a large
+    // header would otherwise cost time without bound.
+    kJpegTooManyScans = -235,
 };
 
 // A short English text for a code, for messages.

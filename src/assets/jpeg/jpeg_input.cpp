@@ -33,6 +33,7 @@ void JpegInput::refill() {
 uint8_t JpegInput::nextByteAfterRefill() {
     refill();
     if (remaining == 0) {
+        ranPastEnd = true;
         synthesisedFf = !synthesisedFf;
         return synthesisedFf ? 0xFF : 0xD9;
     }

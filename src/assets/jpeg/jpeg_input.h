@@ -17,6 +17,7 @@ struct JpegInput {
     int remaining = 0;
     bool endOfData = false;
     bool synthesisedFf = false;  // the last synthesised byte was 0xFF, so 0xD9 comes next
+    bool ranPastEnd = false;     // a byte was synthesised: the data ended before the reader did
     int64_t totalRead = 0;
 
     uint8_t* data() { return buffer + kSpare; }

@@ -30,7 +30,9 @@ void JpegDecoder::decodeProgressiveScans() {
         comp.dcBuffer = static_cast<int16_t*>(allocate(blocks * sizeof(int16_t)));
         comp.acBuffer = static_cast<int16_t*>(allocate(blocks * 64 * sizeof(int16_t)));
     }
+    int scans = 0;
     while (startScan()) {
+        if (++scans > kMaxProgressiveScans) jpegFail(kJpegTooManyScans);
         const Scan& s = scan_;
         if (s.se < s.ss || s.se >= 64) jpegFail(kJpegBadSpectralSelection);
         if (s.ss != 0 ? s.count != 1 : s.se != 0) jpegFail(kJpegBadSpectralSelection);
