@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -90,6 +91,9 @@ void readColourJpeg(JpegFileStream& stream, const char* path, RowOrder order, Rg
             }
         }
     }
+    // A cut file still gives a whole picture (its missing part filled in); say which file.
+    if (!failure.caption && decoder.cutShort())
+        std::fprintf(stderr, "halvex3: %s: the file ends early; the missing part of the picture is filled in\n", path);
     decoder.release();
     stream.close();
     if (failure.caption) {

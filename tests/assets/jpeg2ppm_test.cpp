@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "assets/jpeg_fixtures.h"
+#include "support/temp_dir.h"
 
 #if defined(HALVEX_JPEG2PPM)
 
@@ -21,11 +22,18 @@ struct ToolRun {
     std::string stderrText;
 };
 
-fs::path scratch(const std::string& name) { return fs::temp_directory_path() / ("halvex_jpeg2ppm_" + name); }
+// This test program's own folder, removed when it ends.
+const TempDir& scratchFolder() {
+    static const TempDir dir("halvex-jpeg2ppm");
+    return dir;
+}
 
-ToolRun runTool(const std::vector<std::string>& args) {
+fs::path scratch(const std::string& name) { return scratchFolder().path() / name; }
+
+// shellPrefix runs first in the same shell (limits, traps).
+ToolRun runTool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
     const fs::path errors = scratch("stderr.txt");
-    std::string command = std::string("'") + HALVEX_JPEG2PPM + "'";
+    std::string command = shellPrefix + std::string("'") + HALVEX_JPEG2PPM + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>'" + errors.string() + "'";
     ToolRun r;
@@ -102,6 +110,85 @@ TEST(Jpeg2ppmE2E, OtherFailuresExitWith2) {
     EXPECT_NE(missing.stderrText.find("missing.jpg"), std::string::npos);
     const std::string good = writeFile("good.jpg", jpegtest::encode(jpegtest::makePicture(8, 8, 3)));
     EXPECT_EQ(runTool({good, (scratch("no-such-dir") / "out.ppm").string()}).status, 2);
+}
+
+std::string readText(const fs::path& path) {
+    const std::vector<uint8_t> bytes = readAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Files in the scratch folder whose names start with prefix.
+int filesStartingWith(const std::string& prefix) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(scratchFolder().path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
+    return count;
+}
+
+TEST(Jpeg2ppmE2E, FailedDecodeLeavesAnExistingOutputAsItWas) {
+    const fs::path out = scratch("kept.ppm");
+    std::ofstream(out) << "an earlier picture";
+    jpegtest::EncodeOptions o;
+    o.restartInterval = 1;
+    auto damaged = jpegtest::encode(jpegtest::makePicture(64, 64, 3), o);
+    int seen = 0;
+    for (size_t i = 0; i + 1 < damaged.size(); ++i) {
+        if (damaged[i] == 0xFF && damaged[i + 1] >= 0xD0 && damaged[i + 1] <= 0xD7 && ++seen == 9) damaged[i + 1] ^= 2;
+    }
+    for (const std::string& input : {writeFile("gif.jpg", {'G', 'I', 'F', '8', '9', 'a'}), writeFile("late.jpg", damaged)}) {
+        EXPECT_EQ(runTool({input, out.string()}).status, 1) << input;
+        EXPECT_EQ(readText(out), "an earlier picture") << input;
+    }
+}
+
+TEST(Jpeg2ppmE2E, FailedWriteLeavesTheOutputAndRemovesNothingItDidNotMake) {
+    const std::string good = writeFile("big.jpg", jpegtest::encode(jpegtest::makePicture(200, 150, 3)));
+    // The output may grow to at most 1 KB: the write fails part way.
+    const fs::path out = scratch("limited.ppm");
+    std::ofstream(out) << "an earlier picture";
+    const ToolRun limited = runTool({good, out.string()}, "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_NE(limited.stderrText.find("cannot write (File too large)"), std::string::npos) << limited.stderrText;
+    EXPECT_EQ(readText(out), "an earlier picture");
+    EXPECT_EQ(filesStartingWith(".jpeg2ppm-"), 0) << "a temporary file was left behind";
+
+    // Targets that are not regular files are refused and stay what they were.
+    for (const std::string& target : {std::string("/dev/full"), scratch("").string()}) {
+        const ToolRun r = runTool({good, target});
+        EXPECT_EQ(r.status, 2) << target;
+        EXPECT_NE(r.stderrText.find("not a regular file"), std::string::npos) << r.stderrText;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_directory(scratchFolder().path()));
+}
+
+TEST(Jpeg2ppmE2E, SymbolicLinkKeepsPointingAtTheReplacedPicture) {
+    const fs::path real = scratch("real.ppm");
+    const fs::path link = scratch("link.ppm");
+    std::ofstream(real) << "an earlier picture";
+    fs::create_symlink(real, link);
+    const std::string gif = writeFile("not.jpg", {'G', 'I', 'F'});
+    EXPECT_EQ(runTool({gif, link.string()}).status, 1);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readText(real), "an earlier picture");
+
+    const auto colour = jpegtest::encode(jpegtest::makePicture(16, 8, 3));
+    ASSERT_EQ(runTool({writeFile("small.jpg", colour), link.string()}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readAll(real), netpbm("P6", jpegtest::decodeBytes(colour, true).picture));
+}
+
+TEST(Jpeg2ppmE2E, CutFileIsDecodedAndNamed) {
+    const auto whole = jpegtest::encode(jpegtest::makePicture(96, 96, 3));
+    const std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    const std::string input = writeFile("half.jpg", half);
+    const fs::path out = scratch("half.ppm");
+    const ToolRun r = runTool({input, out.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.stderrText, "jpeg2ppm: " + input + ": the file ends early; the missing part of the picture is filled in\n");
+    EXPECT_EQ(readAll(out), netpbm("P6", jpegtest::decodeBytes(half, true).picture));
+    // A whole file says nothing.
+    EXPECT_EQ(runTool({writeFile("whole.jpg", whole), out.string()}).stderrText, "");
 }
 
 }  // namespace

@@ -11,11 +11,18 @@
 #include "assets/jpeg_fixtures.h"
 #include "render/render_context.h"
 #include "support/gl_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using jpegtest::Picture;
+
+// This program's own folder for the files the tests write, removed when it ends.
+const TempDir& scratch() {
+    static const TempDir dir("halvex-loader");
+    return dir;
+}
 
 struct Rgb {
     int r, g, b;
@@ -33,7 +40,7 @@ std::string writeJpeg(const std::string& name, const Picture& picture, int lumaH
     o.lumaH = lumaH;
     o.lumaV = lumaV;
     const auto bytes = jpegtest::encode(picture, o);
-    const fs::path path = fs::temp_directory_path() / ("halvex_loader_" + name + ".jpg");
+    const fs::path path = scratch().path() / ("halvex_loader_" + name + ".jpg");
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -179,7 +186,7 @@ TEST_F(TextureLoaderGL, EmptyTextureIsBlackAndRenewedEachTime) {
 
 // Failures: the program ends with status 1 and the file named on stderr.
 TEST_F(TextureLoaderGL, MissingFileEndsTheProgram) {
-    const std::string missing = (fs::temp_directory_path() / "halvex_no_such_texture.jpg").string();
+    const std::string missing = (scratch().path() / "halvex_no_such_texture.jpg").string();
     EXPECT_EXIT(context_->loadJpegTexture(missing.c_str(), 1), testing::ExitedWithCode(1),
                 "Jpg: .*halvex_no_such_texture\\.jpg: cannot open");
     EXPECT_EXIT(context_->loadJpegTextureWithAlpha(twoByTwo().c_str(), missing.c_str(), 1), testing::ExitedWithCode(1),
@@ -187,7 +194,7 @@ TEST_F(TextureLoaderGL, MissingFileEndsTheProgram) {
 }
 
 TEST_F(TextureLoaderGL, NonJpegFileEndsTheProgram) {
-    const fs::path path = fs::temp_directory_path() / "halvex_not_a_jpeg.jpg";
+    const fs::path path = scratch().path() / "halvex_not_a_jpeg.jpg";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("P3\n1 1\n255\n0 0 0\n", f);
     std::fclose(f);
@@ -213,7 +220,7 @@ TEST_F(TextureLoaderFailure, GreyscaleFileIsRefusedByName) {
     Picture grey{8, 8, 1, std::vector<uint8_t>(64, 128)};
     jpegtest::EncodeOptions o;
     const auto bytes = jpegtest::encode(grey, o);
-    const fs::path path = fs::temp_directory_path() / "halvex_grey_texture.jpg";
+    const fs::path path = scratch().path() / "halvex_grey_texture.jpg";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -231,13 +238,36 @@ TEST_F(TextureLoaderFailure, DamageAfterBeginEndsTheProgram) {
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7 && ++seen == 5) bytes[i + 1] ^= 4;
     }
-    const fs::path path = fs::temp_directory_path() / "halvex_damaged_texture.jpg";
+    const fs::path path = scratch().path() / "halvex_damaged_texture.jpg";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     int w = 0, h = 0;
     EXPECT_EXIT(context_->decodeJpegToPixels(path.c_str(), w, h), testing::ExitedWithCode(1),
                 "halvex_damaged_texture\\.jpg: error -228");
+}
+
+TEST_F(TextureLoaderFailure, CutFileIsLoadedAndNamedOnStderr) {
+    const auto whole = jpegtest::encode(jpegtest::makePicture(96, 96, 3));
+    const std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    const fs::path path = scratch().path() / "halvex_cut_texture.jpg";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(half.data(), 1, half.size(), f);
+    std::fclose(f);
+    for (const auto& [file, cut] : {std::pair{path.string(), true}, std::pair{writeJpeg("whole", jpegtest::makePicture(96, 96, 3)), false}}) {
+        int w = 0, h = 0;
+        testing::internal::CaptureStderr();
+        unsigned char* pixels = context_->decodeJpegToPixels(file.c_str(), w, h);
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::free(pixels);
+        EXPECT_EQ(w, 96);
+        EXPECT_EQ(h, 96);
+        if (cut) {
+            EXPECT_EQ(said, "halvex3: " + file + ": the file ends early; the missing part of the picture is filled in\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 TEST_F(TextureLoaderFailure, MissingFileForThePixelBlock) {
