@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,10 +109,13 @@ BENCHMARK(BM_ScreenReadback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_PngFrame(benchmark::State& state) {
     std::vector<uint8_t> rgb(800 * 600 * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((i / 3 % 800) * 255 / 800);
-    const std::string path = "/tmp/halvex-bench-frame.png";
+    // A folder of this run's own: two benchmark runs at once never write one file.
+    std::string folder = (std::filesystem::temp_directory_path() / "halvex-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return state.SkipWithError("cannot make a temporary folder");
+    const std::string path = folder + "/frame.png";
     std::string error;
     for (auto _ : state) PngFolderSink::writePng(path, rgb.data(), 800, 600, error);
-    std::remove(path.c_str());
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_PngFrame)->Unit(benchmark::kMillisecond);
 

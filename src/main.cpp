@@ -9,9 +9,11 @@
 #include <memory>
 #include <system_error>
 
+#include "capture/capture_checks.h"
 #include "capture/capture_run.h"
 #include "audio/music.h"
 #include "capture/frame_sink_factory.h"
+#include "capture/output_files.h"
 #include "platform/message_box.h"
 #include "platform/shutdown.h"
 #include "shell/command_line.h"
@@ -39,6 +41,23 @@ bool enterDataFolder(const std::string& given) {
         return false;
     }
     return true;
+}
+
+bool prepareCaptureOutput(const CaptureOptions& capture, OutputLock& lock) {
+    namespace fs = std::filesystem;
+    std::string error;
+    bool ok = checkCaptureTimes(capture, error) && checkCaptureOutputs(capture, error);
+    const CaptureKind kind = captureKind(capture.output);
+    if (ok && kind != CaptureKind::Discard) {
+        fs::path target = fs::path(capture.output).lexically_normal();
+        if (target.filename().empty()) target = target.parent_path();
+        std::error_code ec;
+        if (kind == CaptureKind::Frames) fs::create_directories(target, ec);
+        // Checked again under the lock: another capture may have finished meanwhile.
+        ok = lock.acquire(target, kind == CaptureKind::Frames, error) && checkCaptureOutputs(capture, error);
+    }
+    if (!ok) std::fprintf(stderr, "halvex3: %s\n", error.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -71,6 +90,11 @@ int main(int argc, char** argv) {
         if (!capture.frameTimesFile.empty())
             capture.frameTimesFile = std::filesystem::absolute(capture.frameTimesFile, ec).string();
     }
+    // Refused before anything is rendered; the lock keeps a second capture of the same
+    // output from starting while this one runs. Static, so that an exit() during start-up
+    // still removes its file.
+    static OutputLock lock;
+    if (options.capture && !prepareCaptureOutput(capture, lock)) return 2;
     if (!enterDataFolder(options.dataDir)) return 1;
 
     int status = 0;

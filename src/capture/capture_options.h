@@ -24,6 +24,7 @@ struct CaptureOptions {
     double to = std::numeric_limits<double>::infinity();  // rendering stops past this show time
     int crf = 18;              // H.264 constant rate factor: 18 looks lossless at this size
     std::string frameTimesFile;  // when set: one CSV line of timings per kept frame
+    bool overwrite = false;      // existing outputs (a video, frames, the CSV) may be replaced
     // When not empty (ascending): keep only the first frame at or after each of these show
     // times, and stop after the last.
     std::vector<double> keepTimes;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_checks.h"
 #include "capture/capture_progress.h"
 #include "capture/capture_signals.h"
 #include "capture/frame_sink.h"
 #include "capture/frame_statistics.h"
+#include "capture/frame_times_file.h"
 #include "capture/screen_readback.h"
 #include "platform/counter.h"
 #include "platform/window.h"
@@ -29,12 +31,6 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-
 }  // namespace
 
 int runCapture(const CaptureOptions& options, FrameSink& sink) {
@@ -46,14 +42,10 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<std::FILE, FileCloser> frameTimes;
-    if (!options.frameTimesFile.empty()) {
-        frameTimes.reset(std::fopen(options.frameTimesFile.c_str(), "w"));
-        if (!frameTimes) {
-            std::fprintf(stderr, "halvex3: cannot write the frame times to %s\n", options.frameTimesFile.c_str());
-            return 1;
-        }
-        std::fputs("frame,show_time,render_ms,output_ms\n", frameTimes.get());
+    FrameTimesFile frameTimes;
+    if (!options.frameTimesFile.empty() && !frameTimes.open(options.frameTimesFile, error)) {
+        std::fprintf(stderr, "halvex3: %s\n", error.c_str());
+        return 1;
     }
     // One tick per 1/numerator second, one frame every denominator ticks: the step is exact.
     platform::useVirtualCounter(options.fpsNumerator);
@@ -62,8 +54,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
 
     const Clock::time_point start = Clock::now();
     Clock::time_point lastProgress = start - std::chrono::seconds(1);
-    double endTime = std::min(options.to, kEndTime);
-    if (!options.keepTimes.empty()) endTime = std::min(endTime, options.keepTimes.back());
+    const double endTime = captureEndTime(options);
+    const long frameLimit = captureFrameLimit(options);
     const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
     std::vector<uint8_t> rgb;
     std::vector<double> renderTimes;
@@ -73,6 +65,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     int interruptSignal = 0;
     bool progressShown = false;
     bool sinkFailed = false;
+    bool timesFailed = false;
     size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     for (;; ++frame) {
         platform::WindowEvent event;
@@ -84,6 +77,13 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             std::fputs(progressShown ? "\nhalvex3: capture interrupted\n" : "halvex3: capture interrupted\n", stderr);
             progressShown = false;
             status = interruptSignal != 0 ? 128 + interruptSignal : 1;
+            break;
+        }
+        if (frame >= frameLimit) {
+            std::fprintf(stderr, "%shalvex3: the show clock did not reach %.2f s in %ld frames; capture stopped\n",
+                         progressShown ? "\n" : "", endTime, frame);
+            progressShown = false;
+            status = 1;
             break;
         }
         platform::advanceVirtualCounter(options.fpsDenominator);
@@ -110,9 +110,14 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             }
             const Clock::time_point written = Clock::now();
             renderTimes.push_back(millisecondsBetween(frameStart, rendered));
-            if (frameTimes)
-                std::fprintf(frameTimes.get(), "%ld,%.6f,%.3f,%.3f\n", frame, time, renderTimes.back(),
-                             millisecondsBetween(rendered, written));
+            if (frameTimes.isOpen() &&
+                !frameTimes.add(frame, time, renderTimes.back(), millisecondsBetween(rendered, written), error)) {
+                std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
+                progressShown = false;
+                timesFailed = true;
+                status = 1;
+                break;
+            }
         }
         const Clock::time_point now = Clock::now();
         if (now - lastProgress >= std::chrono::milliseconds(500)) {
@@ -128,12 +133,19 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     endShow();
     if (progressShown) std::fputc('\n', stderr);
 
-    // An interrupted capture is completed too: what was rendered stays playable.
-    if (status != 0 && renderTimes.empty()) {
-        std::fputs("halvex3: nothing was captured\n", stderr);
-        return status;
+    // A capture that keeps nothing has failed, whatever its output.
+    if (renderTimes.empty()) {
+        std::fputs(status != 0 ? "halvex3: nothing was captured\n"
+                               : "halvex3: no frame fell in the captured stretch; nothing was written\n",
+                   stderr);
+        return status != 0 ? status : 1;
     }
+    // An interrupted capture is completed too: what was rendered stays playable.
     if (!sinkFailed && !sink.finish(error)) {
+        std::fprintf(stderr, "halvex3: %s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
+    if (frameTimes.isOpen() && !timesFailed && !frameTimes.finish(options.overwrite, error)) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
         if (status == 0) status = 1;
     }

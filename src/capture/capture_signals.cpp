@@ -22,6 +22,8 @@ void installCaptureSignalHandlers() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal asks the same as SIGTERM: stop, and leave what was rendered.
+    sigaction(SIGHUP, &action, nullptr);
     struct sigaction ignore {};
     sigemptyset(&ignore.sa_mask);
     ignore.sa_handler = SIG_IGN;

@@ -1,5 +1,5 @@
 #pragma once
-// Interrupts during a capture. SIGINT and SIGTERM only raise a flag: the capture loop stops
+// Interrupts during a capture. SIGINT, SIGTERM and SIGHUP only raise a flag: the capture loop stops
 // rendering at the next frame and still completes the output, so what was rendered stays
 // playable. SIGPIPE is ignored: a broken pipe to the encoder shows up as a write error,
 // which is reported with what the encoder said.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/capture_signals.h"
+#include "capture/output_files.h"
 
 namespace fs = std::filesystem;
 
@@ -18,18 +19,13 @@ namespace {
 
 constexpr size_t kShownErrorLines = 12;
 
-// A fresh, empty file named like .halvex3-XXXXXX.mp4 in folder; empty when none can be made.
-std::string makeVideoFile(const fs::path& folder, std::string& error) {
-    std::string name = (folder / ".halvex3-XXXXXX.mp4").string();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), 4);
-    if (fd < 0) {
-        error = "cannot write in the folder " + folder.string() + " (" + std::strerror(errno) + ")";
-        return {};
-    }
-    close(fd);
-    return buffer.data();
+// ffmpeg (5.1) ends with status 0 even when the last writes of its output failed (a full
+// disk while writing the index): it only says so on stderr. Those lines count as failure.
+bool saidItCouldNotWrite(const ChildProcess& process) {
+    const std::string said = process.lastErrorLines(kShownErrorLines);
+    for (const char* sign : {"Error writing trailer", "Error closing file", "Error muxing"})
+        if (said.find(sign) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -40,6 +36,7 @@ FfmpegSink::~FfmpegSink() {
         encoder_.wait();
     }
     removeVideoFile();
+    removeMuxFile();
 }
 
 bool FfmpegSink::open(int width, int height, std::string& error) {
@@ -65,12 +62,13 @@ bool FfmpegSink::open(int width, int height, std::string& error) {
         return false;
     }
     // Proves the folder writable now rather than after the show has been rendered.
-    std::string probe = makeVideoFile(folder, error);
+    std::string probe = makeTemporaryFile(folder, ".mp4", error);
     if (probe.empty()) {
         error = "cannot write " + output.string() + ": " + error;
         return false;
     }
     fs::remove(probe, ec);
+    sweepStaleTemporaries(folder);
     if (!std::ifstream(settings_.musicFile, std::ios::binary)) {
         error = "cannot read the music track " + settings_.musicFile;
         return false;
@@ -80,7 +78,7 @@ bool FfmpegSink::open(int width, int height, std::string& error) {
 }
 
 bool FfmpegSink::startEncoder(std::string& error) {
-    videoFile_ = makeVideoFile(fs::path(settings_.output).parent_path(), error);
+    videoFile_ = makeTemporaryFile(fs::path(settings_.output).parent_path(), ".mp4", error);
     if (videoFile_.empty()) return false;
     if (!encoder_.start(program_, encodeArguments(settings_.encoding, videoFile_), true, error)) {
         removeVideoFile();
@@ -107,7 +105,8 @@ bool FfmpegSink::write(const uint8_t* rgb, long, double showTime, std::string& e
         failed_ = true;
         encoder_.closeInput();
         const int status = encoder_.wait(interruptedTwice);
-        error = failure("encoding", encoder_, status);
+        error = interruptedTwice() ? "interrupted again; " + settings_.output + " was left as it was"
+                                   : failure("encoding", encoder_, status);
         removeVideoFile();
         return false;
     }
@@ -125,32 +124,58 @@ bool FfmpegSink::finish(std::string& error) {
         return false;
     }
     encoder_.closeInput();
-    const int encoded = encoder_.wait(interruptedTwice);
+    int encoded = encoder_.wait(interruptedTwice);
+    if (encoded == 0 && saidItCouldNotWrite(encoder_)) encoded = -1;
     if (encoded != 0) {
-        error = failure("encoding", encoder_, encoded);
+        error = interruptedTwice() ? "interrupted again while finishing the video; " + settings_.output +
+                                         " was left as it was"
+                                   : failure("encoding", encoder_, encoded);
+        removeVideoFile();
+        return false;
+    }
+    if (interruptedTwice()) {
+        error = "interrupted again while finishing the video; " + settings_.output + " was left as it was";
         removeVideoFile();
         return false;
     }
     const double duration = static_cast<double>(frames_) * static_cast<double>(settings_.encoding.fpsDenominator) /
                             static_cast<double>(settings_.encoding.fpsNumerator);
-    ChildProcess muxer;
-    const std::vector<std::string> args = muxArguments(videoFile_, settings_.musicFile, firstShowTime_, duration,
-                                                       settings_.container, settings_.output);
-    if (!muxer.start(program_, args, false, error)) {
+    muxFile_ = makeTemporaryFile(fs::path(settings_.output).parent_path(),
+                                 settings_.container == VideoContainer::Mp4 ? ".mp4" : ".mkv", error);
+    if (muxFile_.empty()) {
         removeVideoFile();
         return false;
     }
-    const int muxed = muxer.wait(interruptedTwice);
-    removeVideoFile();
-    if (muxed != 0) {
-        error = failure("adding the music", muxer, muxed);
+    ChildProcess muxer;
+    const std::vector<std::string> args = muxArguments(videoFile_, settings_.musicFile, firstShowTime_, duration,
+                                                       settings_.container, muxFile_);
+    if (!muxer.start(program_, args, false, error)) {
+        removeVideoFile();
+        removeMuxFile();
         return false;
     }
+    int muxed = muxer.wait(interruptedTwice);
+    if (muxed == 0 && saidItCouldNotWrite(muxer)) muxed = -1;
+    removeVideoFile();
+    if (muxed != 0) {
+        error = interruptedTwice()
+                    ? "interrupted again while adding the music; " + settings_.output + " was left as it was"
+                    : failure("adding the music", muxer, muxed);
+        removeMuxFile();
+        return false;
+    }
+    if (!commitTemporaryFile(muxFile_, settings_.output, settings_.overwrite, error)) {
+        removeMuxFile();
+        return false;
+    }
+    muxFile_.clear();
     return true;
 }
 
 std::string FfmpegSink::failure(const char* step, ChildProcess& process, int status) const {
-    std::string text = "ffmpeg failed while " + std::string(step) + " (exit status " + std::to_string(status) + ")";
+    // A negative status: ffmpeg ended with 0 but said that its output could not be written.
+    std::string text = "ffmpeg failed while " + std::string(step) +
+                       (status >= 0 ? " (exit status " + std::to_string(status) + ")" : "");
     const std::string said = process.lastErrorLines(kShownErrorLines);
     if (!said.empty()) text += "; its last messages:\n" + said;
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -162,4 +187,11 @@ void FfmpegSink::removeVideoFile() {
     std::error_code ec;
     fs::remove(videoFile_, ec);
     videoFile_.clear();
+}
+
+void FfmpegSink::removeMuxFile() {
+    if (muxFile_.empty()) return;
+    std::error_code ec;
+    fs::remove(muxFile_, ec);
+    muxFile_.clear();
 }

@@ -12,6 +12,7 @@
 
 struct FfmpegSinkSettings {
     std::string output;     // the video file to write
+    bool overwrite = false;  // an existing file of that name may be replaced
     std::string musicFile;  // the track muxed in
     VideoContainer container = VideoContainer::Mp4;
     VideoEncoding encoding;
@@ -27,17 +28,21 @@ public:
     bool open(int width, int height, std::string& error) override;
     // The first frame starts the encoder.
     bool write(const uint8_t* rgb, long frameNumber, double showTime, std::string& error) override;
-    // Ends the encoding and adds the music.
+    // Ends the encoding and adds the music into a temporary file beside the output, which
+    // then takes the output's name: a failure or a second interrupt leaves any earlier file
+    // of that name as it was.
     bool finish(std::string& error) override;
 
 private:
     bool startEncoder(std::string& error);
     std::string failure(const char* step, ChildProcess& process, int status) const;
     void removeVideoFile();
+    void removeMuxFile();
 
     FfmpegSinkSettings settings_;
     std::string program_;    // ffmpeg's full path
     std::string videoFile_;  // the video-only intermediate, beside the output
+    std::string muxFile_;    // the finished video before it takes the output's name
     ChildProcess encoder_;
     bool failed_ = false;
     long frames_ = 0;

@@ -16,6 +16,7 @@ std::unique_ptr<FrameSink> makeFrameSink(const CaptureOptions& options, const st
     }
     FfmpegSinkSettings settings;
     settings.output = options.output;
+    settings.overwrite = options.overwrite;
     std::error_code ec;
     settings.musicFile = std::filesystem::absolute(musicFile, ec).lexically_normal().string();
     settings.container = kind == CaptureKind::Mp4 ? VideoContainer::Mp4 : VideoContainer::Mkv;

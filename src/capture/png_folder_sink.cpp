@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "capture/output_files.h"
+
 bool PngFolderSink::open(int width, int height, std::string& error) {
     width_ = width;
     height_ = height;
@@ -18,6 +20,7 @@ bool PngFolderSink::open(int width, int height, std::string& error) {
         error = "cannot create the folder " + folder_ + (ec ? " (" + ec.message() + ")" : "");
         return false;
     }
+    sweepStaleTemporaries(folder_);
     return true;
 }
 
@@ -29,30 +32,27 @@ bool PngFolderSink::write(const uint8_t* rgb, long frameNumber, double, std::str
 
 bool PngFolderSink::finish(std::string&) { return true; }
 
-bool PngFolderSink::writePng(const std::string& path, const uint8_t* rgb, int width, int height,
-                             std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-        return false;
-    }
+namespace {
+
+// Encodes rgb into file. False with errno's reason (as far as it tells) when a write fails.
+bool encodePng(FILE* file, const uint8_t* rgb, int width, int height, std::string& reason) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        error = "out of memory for the PNG encoder";
+        reason = "out of memory for the PNG encoder";
         return false;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[y] = const_cast<png_bytep>(rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+    errno = 0;
     // libpng reports its errors by long jump; nothing with a destructor is created
     // between here and the end of the encoding.
     if (setjmp(png_jmpbuf(png))) {
+        const int cause = errno;
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        error = "cannot encode " + path;
+        reason = cause != 0 ? std::strerror(cause) : "the PNG encoder failed";
         return false;
     }
     png_init_io(png, file);
@@ -65,9 +65,41 @@ bool PngFolderSink::writePng(const std::string& path, const uint8_t* rgb, int wi
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        error = "cannot finish " + path + " (" + std::strerror(errno) + ")";
+    return true;
+}
+
+}  // namespace
+
+bool PngFolderSink::writePng(const std::string& path, const uint8_t* rgb, int width, int height,
+                             std::string& error) {
+    // Written beside the target and renamed over it when whole: a full disk or a kill
+    // never leaves a cut picture under the frame's name.
+    const std::filesystem::path target(path);
+    std::string reason;
+    const std::string temporary = makeTemporaryFile(target.parent_path(), ".png", reason);
+    if (temporary.empty()) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
-    return true;
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+        std::remove(temporary.c_str());
+        return false;
+    }
+    bool ok = encodePng(file, rgb, width, height, reason);
+    if (ok && std::fflush(file) != 0) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && !commitTemporaryFile(temporary, path, true, reason)) ok = false;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path + " (" + reason + ")";
+    }
+    return ok;
 }

@@ -144,6 +144,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return failure("--crf needs a quality from 0 (lossless) to 51");
             o.captureOptions.crf = static_cast<int>(crf);
             crfGiven = true;
+        } else if (isFlag("--overwrite")) {
+            o.captureOptions.overwrite = true;
         } else if (arg == "--frame-times") {
             if (!takeValue("--frame-times") || value.empty()) return failure("--frame-times needs a file name");
             o.captureOptions.frameTimesFile = value;
@@ -164,8 +166,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return failure("unknown option " + std::string(argv[i]));
         }
     }
-    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven) && !o.capture)
-        return failure("--fps, --from, --to, --at, --crf and --frame-times go with --capture");
+    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven || o.captureOptions.overwrite) &&
+        !o.capture)
+        return failure("--fps, --from, --to, --at, --crf, --frame-times and --overwrite go with --capture");
     if (crfGiven && captureKind(o.captureOptions.output) != CaptureKind::Mp4 &&
         captureKind(o.captureOptions.output) != CaptureKind::Mkv)
         return failure("--crf goes with a video capture (.mp4 or .mkv)");
@@ -200,9 +203,13 @@ const char* usageText() {
            "                      show times (the run stops after the last)\n"
            "  --crf N             video quality, 0 (lossless) to 51 (default 18)\n"
            "  --frame-times FILE  write the render time of every kept frame as CSV\n"
+           "  --overwrite         replace an existing video, frames or CSV of the same name\n"
+           "                      (without it they are refused)\n"
            "  --help              this text\n"
            "  --version           the program's version\n"
            "\n"
            "Exit status: 0 when the show ends, 1 when it cannot start or a capture fails,\n"
-           "2 for bad options, 130 (143) when a capture is stopped by SIGINT (SIGTERM).\n";
+           "2 for bad options or a capture request that cannot be met, 130, 143 or 129\n"
+           "when a capture is stopped by SIGINT, SIGTERM or SIGHUP (the video is still\n"
+           "completed; a second signal while it is completed leaves any earlier file).\n";
 }

@@ -184,7 +184,7 @@ TEST(CaptureFailureE2E, OutputThatCannotBeWritten) {
     for (const auto& [output, reason] : cases) {
         const ProgramRun r = runHalvex(
             withArguments({"--no-dialogs", "--data", data.string(), "--capture", output.string(), "--to", "0.5"}));
-        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_EQ(r.status, 2) << output;
         EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("frame "), std::string::npos) << "rendered before failing: " << r.err;
     }
@@ -235,7 +235,10 @@ TEST_P(CaptureInterruptE2E, LeavesAPlayableVideoOfWhatWasRendered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CaptureInterruptE2E,
-                         ::testing::Values(InterruptCase{SIGINT, 130}, InterruptCase{SIGTERM, 143}),
-                         [](const auto& info) { return info.param.signal == SIGINT ? "Int" : "Term"; });
+                         ::testing::Values(InterruptCase{SIGINT, 130}, InterruptCase{SIGTERM, 143},
+                                           InterruptCase{SIGHUP, 129}),
+                         [](const auto& info) {
+                             return info.param.signal == SIGINT ? "Int" : info.param.signal == SIGTERM ? "Term" : "Hup";
+                         });
 
 }  // namespace

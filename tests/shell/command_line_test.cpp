@@ -49,6 +49,8 @@ TEST(CommandLine, CaptureOutputsAndTheirOptions) {
     ASSERT_EQ(video.action, CommandAction::Run) << video.error;
     EXPECT_EQ(video.options.captureOptions.crf, 23);
     EXPECT_EQ(video.options.captureOptions.frameTimesFile, "t.csv");
+    EXPECT_FALSE(video.options.captureOptions.overwrite);
+    EXPECT_TRUE(parse({"--capture", "x.mp4", "--overwrite"}).options.captureOptions.overwrite);
     EXPECT_EQ(parse({"--capture", "x.mkv"}).options.captureOptions.crf, 18);
     const CommandLine at = parse({"--capture", "f/", "--at", "30,4.5,0"});
     ASSERT_EQ(at.action, CommandAction::Run) << at.error;
@@ -75,7 +77,7 @@ TEST(CommandLine, BadOptionsAreNamed) {
         {"--capture", "x/", "--from", "5", "--to", "4"}, {"--fps", "30"},   {"--capture", "show.avi"},
         {"--capture", "x/", "--crf", "20"}, {"--capture", "x.mp4", "--crf", "52"}, {"--crf", "20"},
         {"--frame-times", "t.csv"}, {"--capture", "f/", "--at", "1,,2"}, {"--capture", "f/", "--at", "-1"},
-        {"--at", "3"},
+        {"--at", "3"}, {"--overwrite"}, {"--capture", "x.mp4", "--overwrite=yes"},
         {"--windowed=yes"}, {"stray"},
     };
     for (const auto& args : bad) {

@@ -99,6 +99,7 @@ ProgramRun runProgram(const std::string& program, const ProgramSetup& setup) {
         if (!signalled && !setup.signalWhenErrorShows.empty() &&
             result.err.find(setup.signalWhenErrorShows) != std::string::npos) {
             kill(pid, setup.signal);
+            if (setup.secondSignal != 0) kill(pid, setup.secondSignal);
             signalled = true;
         }
     }

@@ -21,6 +21,7 @@ struct ProgramSetup {
     long fileSizeLimit = -1;                // bytes, with SIGXFSZ ignored so writes fail with EFBIG
     std::string signalWhenErrorShows;       // empty: never
     int signal = SIGINT;
+    int secondSignal = 0;                   // when not 0, sent right after the first
 };
 
 // program is a path; onPath finds one by name in PATH (the name itself when none).
