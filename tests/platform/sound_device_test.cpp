@@ -53,4 +53,25 @@ TEST(SoundDevice, PositionAdvancesAtRealTimePace) {
     EXPECT_EQ(platform::soundFrequency(), 0);
 }
 
+// A track shorter than the show on a real device: once it has played out, the device says
+// so (the show clock then runs on the timer alone) and the position stays at its end.
+TEST(SoundDevice, ATrackThatHasPlayedOutSaysSo) {
+    TempDir dir;
+    const std::string path = dir.file("short.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 0.2, 440.0, 0.5), 0.1f));
+    std::string error;
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    platform::soundPlay();
+    platform::soundSetPosition(0);
+    EXPECT_FALSE(platform::soundFinished());
+    const uint64_t start = SDL_GetPerformanceCounter();
+    while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
+        SDL_Delay(10);
+    EXPECT_TRUE(platform::soundFinished());
+    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(0.2 * kRate));
+    platform::soundClose();
+    EXPECT_FALSE(platform::soundFinished());
+}
+
 }  // namespace
