@@ -147,8 +147,9 @@ bool checkCaptureTimes(const CaptureOptions& options, std::string& error) {
         }
     }
     // The first frame pictures the show one frame step in; the steps only grow from there.
+    // (An --at time keeps the first frame at or after it, so it does not end the stretch.)
     const double step = static_cast<double>(options.fpsDenominator) / static_cast<double>(options.fpsNumerator);
-    const double end = captureEndTime(options);
+    const double end = std::min(options.to, kEndTime);
     if (step > end) {
         error = "at " + std::to_string(options.fpsNumerator) + "/" + std::to_string(options.fpsDenominator) +
                 " frames per second the first frame falls at " + secondsText(step) + ", past the end of the stretch (" +
