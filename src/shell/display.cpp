@@ -52,6 +52,7 @@ double drawableScale(void* window, const GlSizeLimits& limits) {
 bool chooseRenderScale(WindowState& ws) {
     RunMode& mode = runMode();
     const GlSizeLimits limits = queryGlSizeLimits();
+    ws.followsWindowSize = false;
     if (mode.capture) {
         const std::string problem = renderSizeProblem(limits, mode.frameWidth, mode.frameHeight, mode.supersample);
         if (!problem.empty()) {

@@ -103,6 +103,22 @@ TEST_P(WindowRenderSizeGL, PictureDrawnAtItsSizeAndPresentedCentred) {
     std::vector<uint8_t> picture;
     readScreen(windowState().screen, picture);
     const std::vector<uint8_t> window = readWindow(c.width, c.height);
+
+    // An unchanged drawable keeps the picture; a new scale makes everything of the picture's
+    // size again (screen picture, off-screen buffer, picture textures) and the next frame
+    // draws at it without a GL error.
+    followWindowSize();
+    EXPECT_EQ(windowState().screen.width, c.pictureWidth);
+    ASSERT_TRUE(applyRenderScale(2.0));
+    EXPECT_EQ(windowState().screen.width, 1600);
+    EXPECT_EQ(windowState().screen.height, 1200);
+    ASSERT_EQ(updateFrame(), FrameOutcome::Continue);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<uint8_t> larger;
+    readScreen(windowState().screen, larger);
+    long lit = 0;
+    for (size_t i = 0; i + 2 < larger.size(); i += 3) lit += larger[i] + larger[i + 1] + larger[i + 2] > 60;
+    EXPECT_GT(lit, 1600L * 1200 / 4);
     endShow();
     fs::current_path(startDir);
     runMode() = RunMode{};
