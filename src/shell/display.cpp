@@ -160,9 +160,7 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
     }
     platform::disableScreenSaver();
 
-    // The window's own size does not matter here: the show draws into the screen picture.
-    (void)width;
-    (void)height;
+    // The show draws into the screen picture, whatever the window's size.
     resizeView(scale.pictureWidth, scale.pictureHeight);
     initGLState();
     renderContext().hdc = ws.window;
@@ -197,21 +195,19 @@ bool applyRenderScale(double factor) {
     WindowState& ws = windowState();
     const RenderScale previous = renderScale();
     const RenderScale next = renderScaleOf(factor);
-    if (next.pictureWidth == previous.pictureWidth && next.pictureHeight == previous.pictureHeight) {
-        renderScale() = next;
-        return true;
-    }
+    renderScale() = next;
+    if (next.pictureWidth == previous.pictureWidth && next.pictureHeight == previous.pictureHeight) return true;
+    // The off-screen buffer first: a picture larger than it would be cut off.
     platform::FramebufferTarget screen;
-    if (!platform::createFramebufferTarget(screen, next.pictureWidth, next.pictureHeight)) {
+    if (!growPbuffer(pbuffer()) || !platform::createFramebufferTarget(screen, next.pictureWidth, next.pictureHeight)) {
+        renderScale() = previous;
         fbo::bindFramebuffer(GL_FRAMEBUFFER, ws.screen.framebuffer);
         return false;
     }
     platform::deleteFramebufferTarget(ws.screen);
     ws.screen = screen;
     fbo::bindFramebuffer(GL_FRAMEBUFFER, ws.screen.framebuffer);
-    renderScale() = next;
     resizeView(next.pictureWidth, next.pictureHeight);
-    growPbuffer(pbuffer());
     if (auto* demo = dynamic_cast<MainDemo*>(effectTable[0])) demo->resizePictureTextures(renderContext());
     return true;
 }
