@@ -32,15 +32,16 @@ struct Moment {
     const char* name;  // of the golden frame
 };
 
-// Two moments by default: the ground with its text strips, and the first dip with the logo
-// and the second scene's wire letters. HALVEX_ALL_GOLDEN_MOMENTS=1 measures all nine.
+// Three moments by default: the opening's letters, lines and points (cheap to reach, so the
+// supersampling check uses it), the ground with its text strips, and the first dip with the
+// logo and the second scene's wire letters. HALVEX_ALL_GOLDEN_MOMENTS=1 measures all nine.
 std::vector<Moment> moments() {
     const char* all = std::getenv("HALVEX_ALL_GOLDEN_MOMENTS");
     if (all && std::string(all) == "1")
         return {{8.0, "opening"},         {25.0, "ground-text-strips"}, {35.5, "dip-logo"},
                 {44.0, "plants-name-plates"}, {85.0, "letters"},        {110.0, "chrome-letters"},
                 {140.0, "fractal"},       {160.0, "vines"},             {186.0, "closing"}};
-    return {{25.0, "ground-text-strips"}, {35.5, "dip-logo"}};
+    return {{8.0, "opening"}, {25.0, "ground-text-strips"}, {35.5, "dip-logo"}};
 }
 
 std::string timesArgument(const std::vector<Moment>& list) {
