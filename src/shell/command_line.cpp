@@ -257,5 +257,6 @@ const char* usageText() {
            "  --version           the program's version\n"
            "\n"
            "Exit status: 0 when the show ends, 1 when it cannot start or a capture fails,\n"
-           "2 for bad options, 130 (143) when a capture is stopped by SIGINT (SIGTERM).\n";
+           "2 for bad options (and sizes the GL driver cannot draw), 130 (143) when a\n"
+           "capture is stopped by SIGINT (SIGTERM).\n";
 }
