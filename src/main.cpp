@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
             capture.frameTimesFile = std::filesystem::absolute(capture.frameTimesFile, ec).string();
     }
     if (!enterDataFolder(options.dataDir)) return 1;
+    // The music decodes on its own thread while the window opens and the pictures load.
+    prefetchMusic();
 
     int status = 0;
     if (options.capture) {
