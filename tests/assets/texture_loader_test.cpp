@@ -242,8 +242,11 @@ TEST_F(TextureLoaderFailure, DamageAfterBeginEndsTheProgram) {
 
 TEST_F(TextureLoaderFailure, MissingFileForThePixelBlock) {
     int w = 0, h = 0;
+    // The full path of where it looked, and how to point the show at its data.
     EXPECT_EXIT(context_->decodeJpegToPixels("textures/halvex_missing_512c.jpg", w, h), testing::ExitedWithCode(1),
-                "halvex_missing_512c\\.jpg: cannot open the file \\(No such file or directory\\)");
+                "Jpg: /.*/textures/halvex_missing_512c\\.jpg: cannot open the file \\(No such file or directory\\)");
+    EXPECT_EXIT(context_->decodeJpegToPixels("textures/halvex_missing_512c.jpg", w, h), testing::ExitedWithCode(1),
+                "--data DIR");
 }
 
 }  // namespace
