@@ -103,24 +103,30 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
     ASSERT_FALSE(list.frames.empty());
     TempDir scratch;
     const fs::path data = showData(scratch);
+    // golden-check/ holds the frames of the last run's failing comparisons only.
     const fs::path check = fs::path(HALVEX_TEST_BINARY_DIR) / "golden-check";
-    const std::vector<fs::path> captured = capture(data, list.fps, list.frames, check);
+    std::error_code ec;
+    fs::remove_all(check, ec);
+    const std::vector<fs::path> captured = capture(data, list.fps, list.frames, scratch.path() / "frames");
     ASSERT_EQ(captured.size(), list.frames.size());
 
     for (size_t i = 0; i < list.frames.size(); ++i) {
         const std::string& name = list.frames[i].name;
         const fs::path actualPath = check / (name + ".png");
-        fs::rename(captured[i], actualPath);
         std::string error;
         RgbImage expected, actual;
-        ASSERT_TRUE(readPngImage(actualPath.string(), actual, error)) << error;
+        ASSERT_TRUE(readPngImage(captured[i].string(), actual, error)) << error;
         if (!readPngImage((golden / (name + ".png")).string(), expected, error)) {
+            fs::create_directories(check, ec);
+            fs::copy_file(captured[i], actualPath, fs::copy_options::overwrite_existing, ec);
             ADD_FAILURE() << error << "; scripts/update-golden stores the golden frames";
             continue;
         }
         const ImageDifference d = compareImages(expected, actual, kChannelTolerance);
         const bool same = d.sameSize && d.shareOver <= kShareTolerance;
         if (!same) {
+            fs::create_directories(check, ec);
+            fs::copy_file(captured[i], actualPath, fs::copy_options::overwrite_existing, ec);
             const fs::path picture = check / (name + "-difference.png");
             writePngImage(picture.string(), differenceImage(expected, actual, kChannelTolerance), error);
             char figures[160];

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -179,6 +181,69 @@ TEST(XDisplayE2E, EscapeTapFadesOutAndExits) {
     ASSERT_EQ(x.tool("xdotool", {"key", "Escape"}).status, 0);
     // The fade lasts 1.25 s of show time; the show time follows the real time.
     EXPECT_EQ(show.waitFor(10.0), 0) << show.errorOutput();
+}
+
+// The window's own area on the screen, from xdotool's geometry report.
+bool windowArea(const XServer& x, const std::string& id, int& left, int& top, int& width, int& height) {
+    const std::string g = x.tool("xdotool", {"getwindowgeometry", "--shell", id}).out;
+    auto value = [&](const char* key) {
+        const size_t at = g.find(std::string(key) + "=");
+        return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + std::strlen(key) + 1);
+    };
+    left = value("X");
+    top = value("Y");
+    width = value("WIDTH");
+    height = value("HEIGHT");
+    return left >= 0 && top >= 0 && width > 0 && height > 0;
+}
+
+RgbImage cropped(const RgbImage& image, int left, int top, int width, int height) {
+    RgbImage part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y)
+        part.pixels.insert(part.pixels.end(), image.pixels.begin() + (static_cast<long>(y) * image.width + left) * 3,
+                           image.pixels.begin() + (static_cast<long>(y) * image.width + left + width) * 3);
+    return part;
+}
+
+// The window has no sizing border, but without a window manager to hold it to its size hints
+// anything may resize it (as tiling window managers do): made wide and low, it shows the
+// picture whole, centred at the window's height.
+TEST(XDisplayE2E, ResizedWindowShowsTheWholePictureCentred) {
+    SKIP_WITHOUT_X_TOOLS(false);
+    TempDir scratch;
+    const fs::path data = showDataFolder(scratch.path() / "data", true);
+    XServer x;
+    std::string error;
+    ASSERT_TRUE(x.start(1024, 768, false, error)) << error;
+    BackgroundProgram show(halvexProgram(), showOnDisplay(x, data, {"--windowed"}), scratch.path().string());
+    ASSERT_TRUE(show.started());
+    const ShowWindow window = waitForShowTime(x, show, 1.0, 120.0);
+    ASSERT_FALSE(window.id.empty()) << "the show did not start\n" << show.errorOutput() << window.windows;
+    constexpr int kWidth = 1000, kHeight = 400;
+    x.tool("xdotool", {"windowmove", "--sync", window.id, "0", "0"});
+    x.tool("xdotool", {"windowsize", "--sync", window.id, std::to_string(kWidth), std::to_string(kHeight)});
+    // A few frames later, and late enough for the ground's blue to fill the band.
+    const ShowWindow later = waitForShowTime(x, show, std::max(9.0, window.showTime + 2.0), 120.0);
+    ASSERT_FALSE(later.id.empty()) << show.errorOutput() << later.windows;
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(windowArea(x, window.id, left, top, width, height));
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    RgbImage screen;
+    ASSERT_TRUE(x.screenshot(screen, error)) << error;
+    ASSERT_LE(left + width, screen.width);
+    ASSERT_LE(top + height, screen.height);
+    const RgbImage inside = cropped(screen, left, top, width, height);
+    const int pictureWidth = kHeight * 4 / 3;  // 533
+    const int pictureLeft = (kWidth - pictureWidth) / 2;
+    const LitBox box = litBox(inside, pictureLeft, pictureLeft + pictureWidth);
+    const std::string where = "lit columns " + std::to_string(box.left) + ".." + std::to_string(box.right);
+    EXPECT_EQ(box.litOutside, 0) << where;
+    EXPECT_NEAR(box.left, pictureLeft, 10) << where;
+    EXPECT_NEAR(box.right, pictureLeft + pictureWidth - 1, 10) << where;
+    if (::testing::Test::HasFailure()) keepScreenshot(inside, "resized-window");
 }
 
 // Alt+F4 is openbox's close: the window manager asks the window to close (WM_DELETE_WINDOW).
