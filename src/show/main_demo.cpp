@@ -77,7 +77,7 @@ void MainDemo::init(RenderContext& ctx) {
 
     // The triangulation writes its enclosing triangle into points 2470..2472.
     meshTriangles.assign(kMeshTriangleRoom, MeshTriangle{});
-    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount);
+    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount, kMeshTriangleRoom);
 
     ctx.zNear = 0.1;
     ctx.zFar = 100;
