@@ -185,7 +185,22 @@ TEST_F(FramePipelineGL, ClosingBarsShutThePicture) {
     EXPECT_EQ(litPixels(window(), 0, kHeight), 0);
 }
 
-TEST_F(FramePipelineGL, SameFrameStepsGiveTheSamePictures) {
+TEST_F(FramePipelineGL, WarpScalesTheStepOfItsFirstFrame) {
+    auto demo = newDemo();
+    FrameInput input;
+    runFrames(*demo, input, 65.3, 1);
+    EXPECT_NEAR(input.publishedTime, 65.3 + kStep * (12 * 0.6 + 1), 1e-12);
+    EXPECT_EQ(demo->warpArmed, 1);
+}
+
+// Two demos started the same way and given the same frame steps draw the same pictures. This
+// suite has its context, pbuffer and render context to itself: the other tests of the
+// pipeline leave GL and pbuffer state behind that a demo made afterwards starts from (seen as
+// differences of one to four levels under the lightening text strips), which the one demo of
+// a real run never meets.
+using FramePipelineRepeatGL = FramePipelineGL;
+
+TEST_F(FramePipelineRepeatGL, SameFrameStepsGiveTheSamePictures) {
     FrameInput input;
     for (int i = 0; i < 512; ++i) input.spectrum[i] = static_cast<float>(0.2 + 0.1 * std::sin(i * 0.37));
     Picture first;
@@ -201,14 +216,6 @@ TEST_F(FramePipelineGL, SameFrameStepsGiveTheSamePictures) {
             EXPECT_TRUE(p == first) << "the second run differs from the first";
         }
     }
-}
-
-TEST_F(FramePipelineGL, WarpScalesTheStepOfItsFirstFrame) {
-    auto demo = newDemo();
-    FrameInput input;
-    runFrames(*demo, input, 65.3, 1);
-    EXPECT_NEAR(input.publishedTime, 65.3 + kStep * (12 * 0.6 + 1), 1e-12);
-    EXPECT_EQ(demo->warpArmed, 1);
 }
 
 // composeWindow alone, on a known main-scene picture: the grain, the glow and the second

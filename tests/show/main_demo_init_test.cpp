@@ -149,4 +149,15 @@ TEST_F(MainDemoInitGL, ClocksBuffersAndFluidStartFresh) {
     EXPECT_DOUBLE_EQ(ctx_->zFar, 100.0);
 }
 
+TEST_F(MainDemoInitGL, NewDemoForgetsTheSlotsOfAnEarlierOneButNotTheShowsOwn) {
+    auto ctx = std::make_unique<RenderContext>();
+    ctx->textureSlots[5] = 4242;       // a slot the demo never fills
+    ctx->textureSlots[90000] = 4343;   // the film grain, loaded before the demo
+    MainDemo demo;
+    demo.init(*ctx);
+    EXPECT_EQ(ctx->textureSlots[5], 0u);
+    EXPECT_EQ(ctx->textureSlots[90000], 4343u);
+    EXPECT_NE(ctx->textureSlots[11], 0u);
+}
+
 }  // namespace
