@@ -12,7 +12,7 @@
 //   130, 150      fractal points, glow        every point and its colour, every sprite (seeds 40200, 30000)
 //   15, 50, 70    text strips                 corners, heights, texture rows and colours (seed 11001)
 //   45, 50        name plates                 corners, heights, texture rows, colour per segment (11003)
-//   60, 80        falling leaves              corners and texture corners of every leaf (20000 + 200k)
+//   60, 83        falling leaves              corners and texture corners of every leaf (20000 + 200k)
 
 #include <GL/gl.h>
 
