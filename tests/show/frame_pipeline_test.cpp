@@ -185,26 +185,17 @@ TEST_F(FramePipelineGL, ClosingBarsShutThePicture) {
     EXPECT_EQ(litPixels(window(), 0, kHeight), 0);
 }
 
-TEST_F(FramePipelineGL, WarpScalesTheStepOfItsFirstFrame) {
-    auto demo = newDemo();
-    FrameInput input;
-    runFrames(*demo, input, 65.3, 1);
-    EXPECT_NEAR(input.publishedTime, 65.3 + kStep * (12 * 0.6 + 1), 1e-12);
-    EXPECT_EQ(demo->warpArmed, 1);
-}
-
-// Two demos started the same way and given the same frame steps draw the same pictures. This
-// suite has its context, pbuffer and render context to itself: the other tests of the
-// pipeline leave GL and pbuffer state behind that a demo made afterwards starts from (seen as
-// differences of one to four levels under the lightening text strips), which the one demo of
-// a real run never meets.
-using FramePipelineRepeatGL = FramePipelineGL;
-
-TEST_F(FramePipelineRepeatGL, SameFrameStepsGiveTheSamePictures) {
+TEST_F(FramePipelineGL, SameFrameStepsGiveTheSamePictures) {
     FrameInput input;
     for (int i = 0; i < 512; ++i) input.spectrum[i] = static_cast<float>(0.2 + 0.1 * std::sin(i * 0.37));
     Picture first;
     for (int run = 0; run < 2; ++run) {
+        // Each run on a new off-screen buffer, as a show starts on one: the buffer's context
+        // keeps the GL state the frames before left in it, and frames drawn after other tests
+        // (here after the closing frames at T = 197 and 198) differ from frames drawn after
+        // none by one to four levels under the lightening text strips.
+        releasePbuffer(target_);
+        createPbuffer(target_);
         auto demo = newDemo();
         FrameInput frameInput = input;
         runFrames(*demo, frameInput, 33.0, 4);
@@ -216,6 +207,14 @@ TEST_F(FramePipelineRepeatGL, SameFrameStepsGiveTheSamePictures) {
             EXPECT_TRUE(p == first) << "the second run differs from the first";
         }
     }
+}
+
+TEST_F(FramePipelineGL, WarpScalesTheStepOfItsFirstFrame) {
+    auto demo = newDemo();
+    FrameInput input;
+    runFrames(*demo, input, 65.3, 1);
+    EXPECT_NEAR(input.publishedTime, 65.3 + kStep * (12 * 0.6 + 1), 1e-12);
+    EXPECT_EQ(demo->warpArmed, 1);
 }
 
 // composeWindow alone, on a known main-scene picture: the grain, the glow and the second
