@@ -78,10 +78,14 @@ std::vector<fs::path> pngsIn(const fs::path& folder) {
 // The generated assets: golden frames picture the real show.
 fs::path showData(const TempDir& scratch) {
     const fs::path data = showDataFolder(scratch.path() / "data", true);
-    EXPECT_EQ(data, fs::path(HALVEX_TEST_DATA_DIR))
-        << "the golden frames need the generated assets in " << HALVEX_TEST_DATA_DIR << " (build with HALVEX_ASSETS=ON)";
+    EXPECT_EQ(data, fs::path(HALVEX_TEST_DATA_DIR));
     return data;
 }
+
+#define SKIP_WITHOUT_SHOW_DATA()                                                                          \
+    if (!showDataBuilt())                                                                                 \
+    GTEST_SKIP() << "the golden frames picture the real show: they need the generated data in "          \
+                 << HALVEX_TEST_DATA_DIR << " (build with HALVEX_ASSETS=ON)"
 
 // Captures the first frame at or after each time into folder (emptied first).
 std::vector<fs::path> capture(const fs::path& data, const std::string& fps, const std::vector<GoldenFrame>& frames,
@@ -98,6 +102,7 @@ std::vector<fs::path> capture(const fs::path& data, const std::string& fps, cons
 }
 
 TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
+    SKIP_WITHOUT_SHOW_DATA();
     const fs::path golden = fs::path(HALVEX_SOURCE_DIR) / "tests" / "golden";
     const GoldenList list = readGoldenList(golden / "frames.txt");
     ASSERT_FALSE(list.frames.empty());
@@ -141,6 +146,7 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
 }
 
 TEST(GoldenFramesE2E, TwoRunsGiveIdenticalFrames) {
+    SKIP_WITHOUT_SHOW_DATA();
     TempDir scratch;
     const fs::path data = showData(scratch);
     // A stretch with the dark letters, the rising ground and its text strips.
