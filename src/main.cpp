@@ -16,6 +16,7 @@
 #include "capture/output_files.h"
 #include "platform/message_box.h"
 #include "platform/shutdown.h"
+#include "platform/window.h"
 #include "shell/command_line.h"
 #include "shell/display.h"
 #include "shell/frame_loop.h"
@@ -78,6 +79,14 @@ int main(int argc, char** argv) {
             break;
     }
     const ShowOptions& options = command.options;
+    // Playing needs a screen; without one the show would render unseen for three minutes.
+    // A video driver named on purpose (SDL_VIDEODRIVER=offscreen, as the tests do) is obeyed.
+    if (!options.capture && !platform::displayAvailable()) {
+        std::fputs("halvex3: no display to play the show on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "to render it to a video instead: halvex3 --capture show.mp4\n",
+                   stderr);
+        return 1;
+    }
     platform::setDialogsEnabled(!options.noDialogs);
     runMode().noSound = options.noSound;
     runMode().frameWidth = options.captureOptions.frameWidth;
@@ -100,6 +109,8 @@ int main(int argc, char** argv) {
     static OutputLock lock;
     if (options.capture && !prepareCaptureOutput(capture, lock)) return 2;
     if (!enterDataFolder(options.dataDir)) return 1;
+    // The music decodes on its own thread while the window opens and the pictures load.
+    prefetchMusic();
 
     int status = 0;
     if (options.capture) {

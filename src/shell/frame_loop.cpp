@@ -81,8 +81,11 @@ FrameOutcome updateFrame() {
 }
 
 void checkEscape() {
+    WindowState& ws = windowState();
+    const bool escape = ws.keys[platform::kKeyEscape] || ws.escapeWentDown;
+    ws.escapeWentDown = false;
     FadeState& fade = fadeState();
-    if (windowState().keys[platform::kKeyEscape] && !fade.fadeStarted) {
+    if (escape && !fade.fadeStarted) {
         fade.fadeStarted = true;
         fade.fadeStart = demoClock().time;
     }

@@ -84,6 +84,32 @@ TEST_F(WindowProcGL, ActiveKeysQuitAndResize) {
     EXPECT_NEAR(p[0], f / (800.0 / 600.0), 1e-5);
 }
 
+// Press and release both handled before the frame looks at the keys: the tap still starts
+// the fade, once; a frame with no new press does not start it.
+TEST(EscapeKey, TapBetweenTwoFramesStartsTheFade) {
+    using platform::WindowEvent;
+    using platform::WindowEventType;
+    WindowState& ws = windowState();
+    fadeState() = FadeState{};
+    ws.escapeWentDown = false;
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
+
+    windowProc(WindowEvent{WindowEventType::KeyDown, platform::kKeyEscape, 0, 0});
+    windowProc(WindowEvent{WindowEventType::KeyUp, platform::kKeyEscape, 0, 0});
+    EXPECT_FALSE(ws.keys[platform::kKeyEscape]);
+    checkEscape();
+    EXPECT_TRUE(fadeState().fadeStarted);
+    EXPECT_FALSE(ws.escapeWentDown);
+
+    // Another key's tap is not Escape.
+    fadeState() = FadeState{};
+    windowProc(WindowEvent{WindowEventType::KeyDown, 'A', 0, 0});
+    windowProc(WindowEvent{WindowEventType::KeyUp, 'A', 0, 0});
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
+}
+
 TEST_F(WindowProcGL, ZeroHeightCountsAsOne) {
     resizeView(640, 0);
     GLint viewport[4];

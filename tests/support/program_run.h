@@ -24,6 +24,9 @@ struct ProgramSetup {
     int secondSignal = 0;                   // when not 0, sent right after the first
 };
 
+// This process's environment with the changes applied ("NAME=value" set, "NAME" removed).
+std::vector<std::string> childEnvironment(const std::vector<std::string>& changes);
+
 // program is a path; onPath finds one by name in PATH (the name itself when none).
 ProgramRun runProgram(const std::string& program, const ProgramSetup& setup);
 std::string onPath(const std::string& name);
