@@ -64,8 +64,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
 
     const Clock::time_point start = Clock::now();
     const ProgressPace pace = progressPace(isatty(fileno(stderr)) == 1);
-    // A terminal shows the line at once; a log gets its first line after one interval.
-    Clock::time_point lastProgress = pace.inPlace ? start - pace.interval : start;
+    // The first line comes with the first frame, on a terminal and in a log alike, so that even
+    // a capture shorter than one interval leaves a line saying how far it got.
+    Clock::time_point lastProgress = start - pace.interval;
     const double endTime = captureEndTime(options);
     const long frameLimit = captureFrameLimit(options);
     const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
