@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -90,9 +91,9 @@ void RenderContext::createOutlineFont() {
     fontListBase = glGenLists(kFontListCount);
     std::vector<platform::GlyphOutline> glyphs;
     std::string error;
-    const std::string file = platform::findBoldSansFont();
-    // Without a face the lists stay empty and letters draw nothing.
-    if (file.empty() || !platform::loadGlyphOutlines(file, 0, kFontGlyphCount, kFlatness, glyphs, error)) {
+    // Without the face the lists stay empty and letters draw nothing; the rest of the show runs.
+    if (!platform::loadGlyphOutlines(kFontFile, 0, kFontGlyphCount, kFlatness, glyphs, error)) {
+        std::fprintf(stderr, "halvex3: %s; the show's letters are left out\n", error.c_str());
         glyphs.clear();
     }
     for (int code = 0; code < kFontListCount; ++code) {
