@@ -1,10 +1,6 @@
 // halvex3: reads the command line, settles the data folder, and hands over to the shell.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -13,6 +9,7 @@
 #include "audio/music.h"
 #include "capture/frame_sink_factory.h"
 #include "platform/message_box.h"
+#include "platform/program_location.h"
 #include "platform/shutdown.h"
 #include "shell/command_line.h"
 #include "shell/display.h"
@@ -30,12 +27,16 @@ bool enterDataFolder(const std::string& given) {
     if (!given.empty()) {
         folder = given;
     } else {
-        const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "data";
-        if (ec || !fs::is_directory(beside, ec)) return true;
+        const fs::path program = platform::programFolder();
+        if (program.empty()) return true;
+        const fs::path beside = program / "data";
+        if (!fs::is_directory(beside, ec)) return true;
         folder = beside;
     }
-    if (chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.c_str(), std::strerror(errno));
+    fs::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.string().c_str(),
+                     ec.message().c_str());
         return false;
     }
     return true;

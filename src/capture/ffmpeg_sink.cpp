@@ -1,16 +1,14 @@
 #include "capture/ffmpeg_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "capture/capture_signals.h"
+#include "platform/program_location.h"
+#include "platform/unique_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +18,10 @@ constexpr size_t kShownErrorLines = 12;
 
 // A fresh, empty file named like .halvex3-XXXXXX.mp4 in folder; empty when none can be made.
 std::string makeVideoFile(const fs::path& folder, std::string& error) {
-    std::string name = (folder / ".halvex3-XXXXXX.mp4").string();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), 4);
-    if (fd < 0) {
-        error = "cannot write in the folder " + folder.string() + " (" + std::strerror(errno) + ")";
-        return {};
-    }
-    close(fd);
-    return buffer.data();
+    std::string reason;
+    std::string name = platform::createUniqueFile(folder, ".halvex3-", ".mp4", reason);
+    if (name.empty()) error = "cannot write in the folder " + folder.string() + " (" + reason + ")";
+    return name;
 }
 
 }  // namespace
@@ -49,8 +41,8 @@ bool FfmpegSink::open(int width, int height, std::string& error) {
 
     program_ = findOnPath("ffmpeg");
     if (program_.empty()) {
-        error = "cannot find the ffmpeg program on PATH; install it (Debian: apt-get install ffmpeg), or capture "
-                "PNG frames into a folder with --capture DIR/";
+        error = platform::missingProgramAdvice("ffmpeg") + ", or capture PNG frames into a folder with --capture DIR" +
+                (fs::path::preferred_separator == '\\' ? "\\" : "/");
         return false;
     }
     const fs::path output = fs::absolute(settings_.output).lexically_normal();

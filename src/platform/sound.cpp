@@ -87,7 +87,7 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
     gSound.mixRate = mixRate;
     gSound.volume = 255;
     if (output == SoundOutput::Virtual) return true;
-    if (output == SoundOutput::SilentDevice) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (output == SoundOutput::SilentDevice) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio system: ") + SDL_GetError();
         return false;
