@@ -18,6 +18,12 @@ constexpr double kFlatness = 0.002;
 
 using TessVertex = std::array<GLdouble, 3>;
 
+// The callback type gluTessCallback takes: GLU headers give it different names (or none), so
+// it is read off the function's own declaration.
+template <typename Result, typename Tess, typename Which, typename Callback>
+Callback callbackParameter(Result (*)(Tess, Which, Callback));
+using TessCallback = decltype(callbackParameter(&gluTessCallback));
+
 void tessVertex(void* data) { glVertex3dv(static_cast<const GLdouble*>(data)); }
 void tessBegin(GLenum mode) { glBegin(mode); }
 void tessEnd() { glEnd(); }
@@ -74,11 +80,11 @@ void emitExtrudedGlyph(const platform::GlyphOutline& glyph, double depth) {
     if (!glyph.contours.empty()) {
         GLUtesselator* tess = gluNewTess();
         gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(tessBegin));
-        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(tessVertex));
-        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(tessEnd));
-        gluTessCallback(tess, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(tessError));
-        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(tessCombine));
+        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(tessBegin));
+        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(tessVertex));
+        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(tessEnd));
+        gluTessCallback(tess, GLU_TESS_ERROR, reinterpret_cast<TessCallback>(tessError));
+        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(tessCombine));
         fillFace(tess, glyph, 0.0, 1.0);
         fillFace(tess, glyph, -depth, -1.0);
         gluDeleteTess(tess);
