@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "capture/capture_run.h"
 #include "audio/music.h"
 #include "capture/frame_sink_factory.h"
 #include "platform/message_box.h"
 #include "platform/program_location.h"
+#include "platform/text_encoding.h"
 #include "platform/shutdown.h"
 #include "shell/command_line.h"
 #include "shell/display.h"
@@ -25,7 +28,7 @@ bool enterDataFolder(const std::string& given) {
     std::error_code ec;
     fs::path folder;
     if (!given.empty()) {
-        folder = given;
+        folder = platform::pathFromUtf8(given);
     } else {
         const fs::path program = platform::programFolder();
         if (program.empty()) return true;
@@ -45,7 +48,11 @@ bool enterDataFolder(const std::string& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine command = parseCommandLine(argc, argv);
+    std::vector<std::string> arguments = platform::utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const CommandLine command = parseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     switch (command.action) {
         case CommandAction::Help:
             std::fputs(usageText(), stdout);
@@ -68,9 +75,10 @@ int main(int argc, char** argv) {
     if (options.capture) {
         std::error_code ec;
         if (captureKind(capture.output) != CaptureKind::Discard)
-            capture.output = std::filesystem::absolute(capture.output, ec).string();
+            capture.output = platform::utf8FromPath(std::filesystem::absolute(platform::pathFromUtf8(capture.output), ec));
         if (!capture.frameTimesFile.empty())
-            capture.frameTimesFile = std::filesystem::absolute(capture.frameTimesFile, ec).string();
+            capture.frameTimesFile =
+                platform::utf8FromPath(std::filesystem::absolute(platform::pathFromUtf8(capture.frameTimesFile), ec));
     }
     if (!enterDataFolder(options.dataDir)) return 1;
 

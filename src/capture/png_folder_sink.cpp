@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 bool PngFolderSink::open(int width, int height, std::string& error) {
     width_ = width;
     height_ = height;
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (ec || !std::filesystem::is_directory(folder_)) {
+    const std::filesystem::path folder = platform::pathFromUtf8(folder_);
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
         error = "cannot create the folder " + folder_ + (ec ? " (" + ec.message() + ")" : "");
         return false;
     }
@@ -24,7 +27,7 @@ bool PngFolderSink::open(int width, int height, std::string& error) {
 bool PngFolderSink::write(const uint8_t* rgb, long frameNumber, double, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "%06ld.png", frameNumber);
-    return writePng((std::filesystem::path(folder_) / name).string(), rgb, width_, height_, error);
+    return writePng(platform::utf8FromPath(platform::pathFromUtf8(folder_) / name), rgb, width_, height_, error);
 }
 
 bool PngFolderSink::finish(std::string&) { return true; }
