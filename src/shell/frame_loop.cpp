@@ -82,7 +82,10 @@ FrameOutcome updateFrame() {
 
 void checkEscape() {
     FadeState& fade = fadeState();
-    if (windowState().keys[platform::kKeyEscape] && !fade.fadeStarted) {
+    WindowState& ws = windowState();
+    const bool escape = ws.keys[platform::kKeyEscape] || ws.keysPressed[platform::kKeyEscape];
+    ws.keysPressed[platform::kKeyEscape] = false;
+    if (escape && !fade.fadeStarted) {
         fade.fadeStarted = true;
         fade.fadeStart = demoClock().time;
     }

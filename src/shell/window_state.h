@@ -13,6 +13,9 @@ struct WindowState {
     bool cursorHidden = false;
     bool active = true;        // false while minimised
     bool keys[256] = {};       // key-down flag per virtual-key code
+    // Set by every key-down and cleared once a frame has looked at it: a key tapped between
+    // two frames (down and up in the same batch of events) still counts.
+    bool keysPressed[256] = {};
 };
 
 WindowState& windowState();

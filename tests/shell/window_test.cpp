@@ -54,6 +54,24 @@ TEST(CloseDisplay, SafeWithNothingOpenAndTwice) {
     EXPECT_EQ(windowState().windowRC, nullptr);
 }
 
+// Events are all handled before the next frame, so a quick tap arrives as a key-down and a
+// key-up together: the frame must still see it.
+TEST(Escape, ATapBetweenTwoFramesStartsTheFadeOnce) {
+    using platform::WindowEvent;
+    using platform::WindowEventType;
+    fadeState() = FadeState{};
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
+    windowProc(WindowEvent{WindowEventType::KeyDown, platform::kKeyEscape, 0, 0});
+    windowProc(WindowEvent{WindowEventType::KeyUp, platform::kKeyEscape, 0, 0});
+    checkEscape();
+    EXPECT_TRUE(fadeState().fadeStarted);
+    EXPECT_FALSE(windowState().keysPressed[platform::kKeyEscape]);  // seen once, then forgotten
+    fadeState() = FadeState{};
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
+}
+
 using WindowProcGL = GlTest;
 
 TEST_F(WindowProcGL, ActiveKeysQuitAndResize) {
