@@ -215,6 +215,16 @@ TEST_F(WindowsWineE2E, NoAudioDeviceExitsOneSuggestingNoSound) {
     EXPECT_NE(run.err.find("cannot start the sound device"), std::string::npos) << run.err;
 }
 
+// No ffmpeg.exe beside the program or on Wine's PATH: the video capture says where it looked
+// and offers the PNG folder instead.
+TEST_F(WindowsWineE2E, VideoWithoutFfmpegSaysSoAndSuggestsAFolder) {
+    const ProgramRun run = runWindowsProgram(
+        {"--no-sound", "--no-dialogs", "--capture", windowsPath((*scratch_) / "show.mp4"), "--to", "1"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot find ffmpeg.exe"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--capture DIR\\"), std::string::npos) << run.err;
+}
+
 // Escape pressed once (down and up at once, as a person taps it) in the show's window.
 TEST_F(WindowsWineE2E, EscapeFadesOutAndExitsZero) {
     ProgramSetup setup = wineSetup({(programFolder_ / "halvex3.exe").string(), "--windowed", "--no-sound", "--no-dialogs"});
