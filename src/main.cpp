@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     const ShowOptions& options = command.options;
     platform::setDialogsEnabled(!options.noDialogs);
     runMode().noSound = options.noSound;
+    runMode().frameWidth = options.captureOptions.frameWidth;
+    runMode().frameHeight = options.captureOptions.frameHeight;
+    runMode().supersample = options.captureOptions.supersample;
+    runMode().renderScaleAsked = options.renderScale;
 
     // Capture outputs are named relative to where the program was started.
     CaptureOptions capture = options.captureOptions;
@@ -92,5 +96,7 @@ int main(int argc, char** argv) {
         status = runFrameLoop();
     }
     platform::shutdown();
+    // A size the driver cannot draw is a bad option, found once the driver could be asked.
+    if (runMode().sizeRefused) status = 2;
     return status;
 }

@@ -27,4 +27,8 @@ struct CaptureOptions {
     // When not empty (ascending): keep only the first frame at or after each of these show
     // times, and stop after the last.
     std::vector<double> keepTimes;
+    // The frame size; the 4:3 picture is the largest that fits, centred, black around it.
+    int frameWidth = 800;
+    int frameHeight = 600;
+    int supersample = 1;  // the picture is drawn this many times larger and box-filtered down
 };

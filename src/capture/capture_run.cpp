@@ -10,8 +10,8 @@
 #include "capture/capture_progress.h"
 #include "capture/capture_signals.h"
 #include "capture/frame_sink.h"
+#include "capture/frame_output.h"
 #include "capture/frame_statistics.h"
-#include "capture/screen_readback.h"
 #include "platform/counter.h"
 #include "platform/window.h"
 #include "shell/display.h"
@@ -42,7 +42,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     installCaptureSignalHandlers();
 
     std::string error;
-    if (!sink.open(kScreenWidth, kScreenHeight, error)) {
+    if (!sink.open(options.frameWidth, options.frameHeight, error)) {
         std::fprintf(stderr, "halvex3: %s\n", error.c_str());
         return 1;
     }
@@ -59,6 +59,13 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     platform::useVirtualCounter(options.fpsNumerator);
     runMode().capture = true;
     if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, true)) return 1;
+    FrameOutput output;
+    if (!openFrameOutput(output, options.frameWidth, options.frameHeight, options.supersample, windowState().screen,
+                         error)) {
+        std::fprintf(stderr, "halvex3: %s\n", error.c_str());
+        endShow();
+        return 1;
+    }
 
     const Clock::time_point start = Clock::now();
     Clock::time_point lastProgress = start - std::chrono::seconds(1);
@@ -99,7 +106,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             while (nextKeep < options.keepTimes.size() && time >= options.keepTimes[nextKeep]) ++nextKeep;
         }
         if (keep) {
-            readScreen(windowState().screen, rgb);
+            readFrame(output, windowState().screen, rgb);
             const Clock::time_point rendered = Clock::now();
             if (!sink.write(rgb.data(), frame, time, error)) {
                 std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
@@ -125,6 +132,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             progressShown = true;
         }
     }
+    closeFrameOutput(output);
     endShow();
     if (progressShown) std::fputc('\n', stderr);
 

@@ -2,8 +2,16 @@
 
 #include "math/billboard_quad.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 
 namespace {
+
+// The share of the screen texture (1024x1024 at the design size, every side scaled with the
+// picture) that the 800x600 picture fills: the same at every render scale.
+void screenPictureShare(GLfloat& su, GLfloat& sv) {
+    su = static_cast<GLfloat>(screenShareAcross());
+    sv = static_cast<GLfloat>(screenShareUp());
+}
 
 // The used part of a 1024x1024 texture that holds a screen-sized picture in its lower-left
 // corner, by the output format of the process.
@@ -16,8 +24,7 @@ void screenTextureRange(int width, GLfloat& su, GLfloat& sv) {
             su = 0.625f;
             sv = 0.46875f;
         } else if (width == 800) {
-            su = 0.78125f;
-            sv = 0.5859375f;
+            screenPictureShare(su, sv);
         }
         break;
     case 1:
@@ -25,8 +32,7 @@ void screenTextureRange(int width, GLfloat& su, GLfloat& sv) {
         sv = 0.46875f;
         break;
     case 2:
-        su = 0.78125f;
-        sv = 0.5859375f;
+        screenPictureShare(su, sv);
         break;
     case 3:
         su = 0.3125f;

@@ -29,6 +29,25 @@ HALVEX_LAZY_ENTRY(PFNGLBLITFRAMEBUFFERPROC, blitFramebuffer, "glBlitFramebuffer"
 
 }  // namespace fbo
 
+namespace glsl {
+
+HALVEX_LAZY_ENTRY(PFNGLCREATESHADERPROC, createShader, "glCreateShader")
+HALVEX_LAZY_ENTRY(PFNGLSHADERSOURCEPROC, shaderSource, "glShaderSource")
+HALVEX_LAZY_ENTRY(PFNGLCOMPILESHADERPROC, compileShader, "glCompileShader")
+HALVEX_LAZY_ENTRY(PFNGLGETSHADERIVPROC, getShaderiv, "glGetShaderiv")
+HALVEX_LAZY_ENTRY(PFNGLDELETESHADERPROC, deleteShader, "glDeleteShader")
+HALVEX_LAZY_ENTRY(PFNGLCREATEPROGRAMPROC, createProgram, "glCreateProgram")
+HALVEX_LAZY_ENTRY(PFNGLATTACHSHADERPROC, attachShader, "glAttachShader")
+HALVEX_LAZY_ENTRY(PFNGLLINKPROGRAMPROC, linkProgram, "glLinkProgram")
+HALVEX_LAZY_ENTRY(PFNGLGETPROGRAMIVPROC, getProgramiv, "glGetProgramiv")
+HALVEX_LAZY_ENTRY(PFNGLDELETEPROGRAMPROC, deleteProgram, "glDeleteProgram")
+HALVEX_LAZY_ENTRY(PFNGLUSEPROGRAMPROC, useProgram, "glUseProgram")
+HALVEX_LAZY_ENTRY(PFNGLGETUNIFORMLOCATIONPROC, getUniformLocation, "glGetUniformLocation")
+HALVEX_LAZY_ENTRY(PFNGLUNIFORM1IPROC, uniform1i, "glUniform1i")
+HALVEX_LAZY_ENTRY(PFNGLUNIFORM2FPROC, uniform2f, "glUniform2f")
+
+}  // namespace glsl
+
 #undef HALVEX_LAZY_ENTRY
 
 namespace platform {

@@ -54,6 +54,26 @@ extern PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
 
 }  // namespace fbo
 
+// Shader entry points (GL 2.0), for the few passes of our own that fixed function cannot do.
+namespace glsl {
+
+extern PFNGLCREATESHADERPROC createShader;
+extern PFNGLSHADERSOURCEPROC shaderSource;
+extern PFNGLCOMPILESHADERPROC compileShader;
+extern PFNGLGETSHADERIVPROC getShaderiv;
+extern PFNGLDELETESHADERPROC deleteShader;
+extern PFNGLCREATEPROGRAMPROC createProgram;
+extern PFNGLATTACHSHADERPROC attachShader;
+extern PFNGLLINKPROGRAMPROC linkProgram;
+extern PFNGLGETPROGRAMIVPROC getProgramiv;
+extern PFNGLDELETEPROGRAMPROC deleteProgram;
+extern PFNGLUSEPROGRAMPROC useProgram;
+extern PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
+extern PFNGLUNIFORM1IPROC uniform1i;
+extern PFNGLUNIFORM2FPROC uniform2f;
+
+}  // namespace glsl
+
 namespace platform {
 
 // A framebuffer object with an RGBA8 colour and a depth24/stencil8 renderbuffer.

@@ -135,9 +135,16 @@ void presentScreen(void* window, const FramebufferTarget& screen) {
     const bool sameSize = r.width == screen.width && r.height == screen.height;
     fbo::blitFramebuffer(0, 0, screen.width, screen.height, r.x, r.y, r.x + r.width, r.y + r.height,
                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    // The saved draw buffer is the screen target's colour attachment: restoring it while the
+    // window's framebuffer is bound would be an invalid operation.
+    fbo::bindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
     glPopAttrib();
     SDL_GL_SwapWindow(asWindow(window));
-    fbo::bindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
+}
+
+void drawableSize(void* window, int& width, int& height) {
+    width = height = 0;
+    if (window) SDL_GL_GetDrawableSize(asWindow(window), &width, &height);
 }
 
 void setWindowTitle(void* window, const char* text) {

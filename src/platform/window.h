@@ -36,6 +36,10 @@ void* currentContext();
 // the screen target again for drawing and reading.
 void presentScreen(void* window, const FramebufferTarget& screen);
 
+// The size of the window's drawable in pixels (larger than the window's size on high-DPI
+// screens).
+void drawableSize(void* window, int& width, int& height);
+
 void setWindowTitle(void* window, const char* text);
 void showCursor(bool visible);
 void disableScreenSaver();

@@ -2,16 +2,18 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gl_entry_points.h"
 #include "platform/window.h"
+#include "render/render_scale.h"
 #include "shell/startup_failure.h"
 
 namespace {
 
 [[noreturn]] void failPbuffer(const std::string& detail) {
-    failStartup("Can't Create The 1024x1024 Off-Screen Buffer.", "ERROR", platform::MessageIcon::Exclamation,
+    failStartup("Can't Create The Off-Screen Buffer.", "ERROR", platform::MessageIcon::Exclamation,
                 detail);
 }
 
@@ -69,21 +71,60 @@ void createPbuffer(Pbuffer& target) {
         failPbuffer("cannot make the second GL context current (" + error + ")");
     }
     platform::FramebufferTarget fb;
-    if (!platform::createFramebufferTarget(fb, kPbufferSize, kPbufferSize)) {
+    int width = 0, height = 0;
+    pbufferSizeFor(width, height);
+    if (!platform::createFramebufferTarget(fb, width, height)) {
         platform::makeCurrent(window, windowContext, error);
         platform::deleteContext(context);
-        failPbuffer("the driver cannot make a complete 1024x1024 RGBA8 + depth24/stencil8 framebuffer");
+        failPbuffer("the driver cannot make a complete " + std::to_string(width) + "x" + std::to_string(height) +
+                    " RGBA8 + depth24/stencil8 framebuffer");
     }
     target.context = context;
     target.framebuffer = fb.framebuffer;
     target.colorBuffer = fb.colorBuffer;
     target.depthStencilBuffer = fb.depthStencilBuffer;
+    target.width = width;
+    target.height = height;
     target.windowSurface = window;
     target.windowContext = windowContext;
 
     glFlush();
     platform::makeCurrent(window, windowContext, error);
     setNeutralPixelCopyState();
+}
+
+void pbufferSizeFor(int& width, int& height) {
+    width = std::max(kPbufferSize, renderScale().pictureWidth);
+    height = std::max(kPbufferSize, renderScale().pictureHeight);
+}
+
+bool growPbuffer(Pbuffer& target) {
+    int width = 0, height = 0;
+    pbufferSizeFor(width, height);
+    if (!target.context || (width <= target.width && height <= target.height)) return true;
+    width = std::max(width, target.width);
+    height = std::max(height, target.height);
+    glFlush();
+    std::string error;
+    bool grown = false;
+    if (platform::makeCurrent(target.windowSurface, target.context, error)) {
+        platform::FramebufferTarget fb;
+        if (platform::createFramebufferTarget(fb, width, height)) {
+            platform::FramebufferTarget old{target.framebuffer, target.colorBuffer, target.depthStencilBuffer,
+                                            target.width, target.height};
+            platform::deleteFramebufferTarget(old);
+            target.framebuffer = fb.framebuffer;
+            target.colorBuffer = fb.colorBuffer;
+            target.depthStencilBuffer = fb.depthStencilBuffer;
+            target.width = width;
+            target.height = height;
+            grown = true;
+        }
+        fbo::bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glFlush();
+    }
+    platform::makeCurrent(target.windowSurface, target.windowContext, error);
+    return grown;
 }
 
 void loadSceneProjection(const RenderContext& ctx) {
@@ -122,7 +163,7 @@ void releasePbuffer(Pbuffer& target) {
     std::string error;
     if (platform::makeCurrent(target.windowSurface, target.context, error)) {
         platform::FramebufferTarget fb{target.framebuffer, target.colorBuffer, target.depthStencilBuffer,
-                                       kPbufferSize, kPbufferSize};
+                                       target.width, target.height};
         platform::deleteFramebufferTarget(fb);
     }
     platform::makeCurrent(target.windowSurface, target.windowContext, error);

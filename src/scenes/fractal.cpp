@@ -11,6 +11,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/draw_state.h"
+#include "render/render_scale.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
 
@@ -84,7 +85,7 @@ void drawFractalPoints(MainDemo& demo, RenderContext&, double T) {
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    glPointSize(1.5f);
+    glPointSize(scaledSize(1.5));
     glDepthMask(GL_FALSE);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_ONE, GL_ONE);

@@ -63,6 +63,18 @@ bool parseRate(const std::string& text, long& numerator, long& denominator) {
     return true;
 }
 
+// "WxH" with whole numbers; anything else (1920x, 0x0, -5x5, 1e9x2) is refused.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    long w = 0, h = 0;
+    if (x == std::string::npos || !parseWhole(std::string_view(text).substr(0, x), w) ||
+        !parseWhole(std::string_view(text).substr(x + 1), h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 bool endsWith(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -89,7 +101,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     ShowOptions& o = result.options;
     bool fromGiven = false, toGiven = false, fpsGiven = false, crfGiven = false, timesGiven = false,
-         atGiven = false;
+         atGiven = false, sizeGiven = false, renderScaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -160,12 +172,45 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!takeValue("--to") || !parseNumber(value, o.captureOptions.to) || o.captureOptions.to < 0.0)
                 return failure("--to needs a show time in seconds, 0 or more");
             toGiven = true;
+        } else if (arg == "--size") {
+            CaptureOptions& c = o.captureOptions;
+            if (!takeValue("--size") || !parseSize(value, c.frameWidth, c.frameHeight))
+                return failure("--size needs a frame size WIDTHxHEIGHT such as 1920x1080");
+            if (c.frameWidth < 320 || c.frameHeight < 240 || c.frameWidth > kMaxFrameWidth ||
+                c.frameHeight > kMaxFrameHeight)
+                return failure("--size " + value + " is outside the sizes a frame can have, 320x240 to " +
+                               std::to_string(kMaxFrameWidth) + "x" + std::to_string(kMaxFrameHeight));
+            sizeGiven = true;
+        } else if (arg == "--supersample") {
+            long n = 0;
+            if (!takeValue("--supersample") || !parseWhole(value, n) || n < 1 || n > kMaxSupersample)
+                return failure("--supersample needs a factor from 1 to " + std::to_string(kMaxSupersample));
+            o.captureOptions.supersample = static_cast<int>(n);
+            sizeGiven = true;
+        } else if (arg == "--render-scale") {
+            double s = 0.0;
+            if (takeValue("--render-scale") && value == "native") {
+                o.renderScale = kNativeRenderScale;
+            } else if (!parseNumber(value, s) || s < kMinRenderScale || s > kMaxRenderScale) {
+                return failure("--render-scale needs native or a scale of the 800x600 picture from 0.4 to 16");
+            } else {
+                o.renderScale = s;
+            }
+            renderScaleGiven = true;
         } else {
             return failure("unknown option " + std::string(argv[i]));
         }
     }
-    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven) && !o.capture)
-        return failure("--fps, --from, --to, --at, --crf and --frame-times go with --capture");
+    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven || sizeGiven) && !o.capture)
+        return failure("--fps, --from, --to, --at, --crf, --frame-times, --size and --supersample go with --capture");
+    if (renderScaleGiven && o.capture)
+        return failure("--render-scale is for playing in a window; a capture takes --size and --supersample");
+    const CaptureKind kind = captureKind(o.captureOptions.output);
+    if (o.capture && (kind == CaptureKind::Mp4 || kind == CaptureKind::Mkv) &&
+        (o.captureOptions.frameWidth % 2 != 0 || o.captureOptions.frameHeight % 2 != 0))
+        return failure("a video frame needs an even width and height (H.264 in yuv420p); --size " +
+                       std::to_string(o.captureOptions.frameWidth) + "x" +
+                       std::to_string(o.captureOptions.frameHeight) + " has an odd one");
     if (crfGiven && captureKind(o.captureOptions.output) != CaptureKind::Mp4 &&
         captureKind(o.captureOptions.output) != CaptureKind::Mkv)
         return failure("--crf goes with a video capture (.mp4 or .mkv)");
@@ -200,9 +245,18 @@ const char* usageText() {
            "                      show times (the run stops after the last)\n"
            "  --crf N             video quality, 0 (lossless) to 51 (default 18)\n"
            "  --frame-times FILE  write the render time of every kept frame as CSV\n"
+           "  --size WxH          capture frame size, 320x240 to 7680x4320 (default 800x600);\n"
+           "                      the 4:3 picture is drawn at the largest size that fits,\n"
+           "                      centred, black around it (even sizes for video)\n"
+           "  --supersample N     draw the picture N times larger (1 to 4) and average each\n"
+           "                      NxN block: smoother edges\n"
+           "  --render-scale S    in a window: draw the picture at S times 800x600 (0.4 to 16)\n"
+           "                      or at the window's own size (native, the default unless\n"
+           "                      the GL renderer is a software one)\n"
            "  --help              this text\n"
            "  --version           the program's version\n"
            "\n"
            "Exit status: 0 when the show ends, 1 when it cannot start or a capture fails,\n"
-           "2 for bad options, 130 (143) when a capture is stopped by SIGINT (SIGTERM).\n";
+           "2 for bad options (and sizes the GL driver cannot draw), 130 (143) when a\n"
+           "capture is stopped by SIGINT (SIGTERM).\n";
 }

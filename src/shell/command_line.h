@@ -11,8 +11,18 @@ struct ShowOptions {
     bool noSound = false;
     bool noDialogs = false;
     bool capture = false;
+    // The window's render scale: 0 for the default (the window's own size on a hardware
+    // renderer, the design size on a software one), kNativeRenderScale for the window's size.
+    double renderScale = 0.0;
     CaptureOptions captureOptions;
 };
+
+inline constexpr double kNativeRenderScale = -1.0;
+inline constexpr double kMinRenderScale = 0.4;  // a 320x240 picture
+inline constexpr double kMaxRenderScale = 16.0;
+inline constexpr int kMaxFrameWidth = 7680;
+inline constexpr int kMaxFrameHeight = 4320;
+inline constexpr int kMaxSupersample = 4;
 
 enum class CommandAction { Run, Help, Version, Error };
 

@@ -11,6 +11,15 @@ inline constexpr int kScreenHeight = 600;
 // what had been created.
 bool openDisplay(const char* title, int width, int height, int bits, bool fullscreen);
 
+// Sets the render scale and makes again what has the picture's size: the screen picture, the
+// off-screen buffer (grown) and the show's picture textures. False (the old scale kept) when
+// the driver cannot make them.
+bool applyRenderScale(double factor);
+
+// When the picture follows the window (the native render scale), draws it at the drawable's
+// size from the next frame on if that size has changed.
+void followWindowSize();
+
 // Initial GL state, then the show's own initialisation.
 bool initGLState();
 

@@ -114,6 +114,7 @@ int runFrameLoop() {
         }
         checkEscape();
         presentFrame();
+        followWindowSize();
     }
     // Closed by the user: no fade, the music stops with the process.
     closeDisplay();

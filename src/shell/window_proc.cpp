@@ -1,5 +1,6 @@
 #include "shell/window_proc.h"
 
+#include "render/render_scale.h"
 #include "shell/display.h"
 #include "shell/window_state.h"
 
@@ -21,8 +22,9 @@ WindowProcResult windowProc(const platform::WindowEvent& event) {
             if (event.key >= 0 && event.key < 256) ws.keys[event.key] = false;
             break;
         case platform::WindowEventType::Resized:
-            // The picture keeps its 800x600; only the presentation follows the window.
-            resizeView(kScreenWidth, kScreenHeight);
+            // The picture keeps its size here; the frame loop redraws it at the window's size
+            // when it follows the window, and the presentation fits it to the window.
+            resizeView(renderScale().pictureWidth, renderScale().pictureHeight);
             break;
         case platform::WindowEventType::None:
             break;

@@ -12,6 +12,7 @@
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 #include "shell/frame_input.h"
 #include "show/frame_clock.h"
 #include "show/main_demo.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kGlowSize = 128;
-constexpr int kSecondSequenceSize = 512;
 constexpr int kFluidGrid = 64;
 
 // Stirs the fluid from the four corners of its grid with travelling waves, steps it and
@@ -100,7 +100,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
 
     // The second sequence, off screen, with its feedback glow blurred three times in place.
     ctx.frameInput = &input;
-    usePbuffer(ctx, target, kSecondSequenceSize);
+    usePbuffer(ctx, target, scaledPixels(kSecondSequenceSide));
     renderSecondSequence(ctx, level);
     if (level > 0.01) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
@@ -157,7 +157,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     usePbuffer(ctx, target, kGlowSize);
     resetDrawState();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    clearPbufferSquare(kSecondSequenceSize, GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(scaledPixels(kSecondSequenceSide), GL_COLOR_BUFFER_BIT);
     ctx.disableProfiles();
 
     composeWindow(*this, ctx, target, input, b, level, T1);

@@ -10,6 +10,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 
 MainDemo* gCurrentDemo = nullptr;
 
@@ -64,6 +65,16 @@ MainDemo::MainDemo() {
     for (Vec3& offset : ifsOffsets) offset = Vec3(0, 0, 0);
 }
 
+void MainDemo::resizePictureTextures(RenderContext& ctx) {
+    for (const int slot : {textureBase + 0, textureBase + 200}) {
+        GLuint& name = ctx.textureSlots[slot + ctx.textureSlotBase];
+        if (name) glDeleteTextures(1, &name);
+        name = 0;
+    }
+    ctx.createEmptyTexture(textureBase + 0, screenTextureSide(), screenTextureSide());
+    ctx.createEmptyTexture(textureBase + 200, scaledPixels(kSecondSequenceSide), scaledPixels(kSecondSequenceSide));
+}
+
 void MainDemo::init(RenderContext& ctx) {
     reseedRandom(51000);
     for (int i = 0; i < 200; ++i) random01();
@@ -87,8 +98,8 @@ void MainDemo::init(RenderContext& ctx) {
     const int base = textureBase;
     ctx.createEmptyTexture(base + 1, 128, 128);
     ctx.createEmptyTexture(base + 800, 64, 64);
-    ctx.createEmptyTexture(base + 0, 1024, 1024);
-    ctx.createEmptyTexture(base + 200, 512, 512);
+    ctx.createEmptyTexture(base + 0, screenTextureSide(), screenTextureSide());
+    ctx.createEmptyTexture(base + 200, scaledPixels(kSecondSequenceSide), scaledPixels(kSecondSequenceSide));
     ctx.createEmptyTexture(base + 252, 128, 128);
     ctx.createEmptyTexture(base + 2, 512, 512);
     patternUploaded = false;

@@ -11,6 +11,10 @@
 #include "show/effect.h"
 #include "show/fluid_solver.h"
 
+// The square of the pbuffer the second scene is drawn into and copied from (slot 200), at
+// the design size.
+inline constexpr int kSecondSequenceSide = 512;
+
 struct RenderContext;
 struct Pbuffer;
 struct FrameInput;
@@ -29,6 +33,10 @@ public:
     void renderMainScene(RenderContext& ctx, const double& visibility, const double& T);
     // The abstract scene of the dark dips, drawn into the pbuffer (show/second_sequence.cpp).
     void renderSecondSequence(RenderContext& ctx, const double& level);
+    // Makes the two textures that hold pictures of the render size (slot 0, the main scene,
+    // and slot 200, the second scene) again at the current render scale, black; every
+    // frame draws them whole before it reads them. Called when the render scale changes.
+    void resizePictureTextures(RenderContext& ctx);
 
     double demoTime = 0.0;
     double unscaledTime = 0.0;

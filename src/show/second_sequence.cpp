@@ -14,15 +14,16 @@
 #include "math/scalar.h"
 #include "render/draw_state.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
 #include "show/texture_slot.h"
 
 namespace {
 
+// The band of the square that is cleared and drawn, at the design size.
 constexpr int kBandY = 85;
-constexpr int kBandWidth = 512;
-constexpr int kBandHeight = 335;
+constexpr int kBandTop = 420;
 
 void drawRibbon(const Vec3& eye, double T) {
     Curve curve;
@@ -76,11 +77,11 @@ void drawWireLetters(const RenderContext& ctx, double T) {
         if (n > 10) {
             // The first eleven letters stay black; from here on they are yellow.
             glColor3f(1, 1, 0);
-            glLineWidth(1.5f);
+            glLineWidth(scaledSize(1.5));
         }
         glCallList(static_cast<GLuint>(30 * q[7] + ctx.fontListBase + 66));
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glLineWidth(1.0f);
+        glLineWidth(scaledSize(1.0));
         glPopMatrix();
     }
 }
@@ -105,7 +106,8 @@ void MainDemo::renderSecondSequence(RenderContext& ctx, const double& level) {
     glClearColor(0, 0, 0, 1);
 
     // Only the band is cleared and drawn.
-    glScissor(0, kBandY, kBandWidth, kBandHeight);
+    const int bandY = scaledPixels(kBandY);
+    glScissor(0, bandY, scaledPixels(kSecondSequenceSide), scaledPixels(kBandTop) - bandY);
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     resetDrawState();
@@ -158,6 +160,7 @@ void MainDemo::renderSecondSequence(RenderContext& ctx, const double& level) {
 
     glPopMatrix();
     glPopAttrib();
-    copyToTexture(slotTexture(ctx, textureBase + 200), 512, 512);
+    copyToTexture(slotTexture(ctx, textureBase + 200), scaledPixels(kSecondSequenceSide),
+                  scaledPixels(kSecondSequenceSide));
     glDisable(GL_SCISSOR_TEST);
 }

@@ -6,6 +6,7 @@
 #include "math/billboard.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 #include "show/main_demo.h"
 #include "show/texture_slot.h"
 
@@ -157,16 +158,17 @@ void renderShadowedPass(RenderContext& ctx, Pbuffer& target, PassCallback depthC
     if (toPbuffer == 0) {
         useWindow(ctx, target);
     } else {
-        usePbuffer(ctx, target, outputWidth);
+        // The sizes are those of the design picture, drawn at the render scale.
+        usePbuffer(ctx, target, scaledPixels(outputWidth));
         const PixelSize viewport = shadowedPassViewport(ctx.displayMode, outputWidth);
-        glViewport(0, 0, viewport.width, viewport.height);
+        glViewport(0, 0, scaledPixels(viewport.width), scaledPixels(viewport.height));
     }
 
     litPhase(ctx, sceneCallback, programIndex, eyeCamera, lightCamera);
 
     if (toPbuffer == 1) {
         const PixelSize copy = shadowedPassCopySize(outputWidth, ctx.displayMode);
-        copyToTexture(slotTexture(ctx, outputSlot), copy.width, copy.height);
+        copyToTexture(slotTexture(ctx, outputSlot), scaledPixels(copy.width), scaledPixels(copy.height));
     }
 
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -11,6 +11,7 @@
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
+#include "render/render_scale.h"
 #include "shell/frame_input.h"
 #include "show/main_demo.h"
 #include "show/overlays.h"
@@ -29,11 +30,15 @@ void colour(double r, double g, double b) {
 // row shows one picture row, moved by d and with its left end pushed in depth by 0.2·d.
 // Draws one fresh random number per row, continuing the generator of this frame.
 void drawDisplacedPicture(const float* spectrum, double b, double w) {
+    // The rows span the picture's share of the screen texture (800/1024 x 600/1024 at the
+    // design size); d is a share of the texture too, so the shift keeps its size at any scale.
+    const double across = screenShareAcross();
+    const double up = screenShareUp();
     glDisable(GL_CULL_FACE);
     glBegin(GL_QUAD_STRIP);
     for (int i = 0; i < kStripRows; ++i) {
         const double y = 0.0065 * i - 1.3;
-        const double v = 0.0025 * i * 0.5859375;
+        const double v = 0.0025 * i * up;
         const int k = static_cast<int>(std::trunc(-40 * (random01() + 1)));
         const double a = 0.28 * spectrum[i / kBandRows] + 0.14 * spectrum[-k];
         double d = 10000 * a * a * a * (0.0025 * i) * w;
@@ -41,7 +46,7 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
         colour(2 * d, 0.35 * b * b * b + d, 0.35 * b * b);
         glTexCoord2f(static_cast<float>(d), static_cast<float>(v));
         glVertex3f(static_cast<float>(0.2 * d), static_cast<float>(y), 1.3f);
-        glTexCoord2f(static_cast<float>(d + 0.78125), static_cast<float>(v));
+        glTexCoord2f(static_cast<float>(d + across), static_cast<float>(v));
         glVertex3f(0.0f, static_cast<float>(y), -1.3f);
     }
     glEnd();
@@ -148,7 +153,9 @@ void composeWindow(const MainDemo& demo, RenderContext& ctx, Pbuffer& target, co
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     bindTextureSlot(ctx, base + 0);
-    glScissor(0, kLetterboxBottom, kScreenWidth, kLetterboxHeight);
+    const int letterboxBottom = scaledPixels(kLetterboxBottom);
+    glScissor(0, letterboxBottom, renderScale().pictureWidth,
+              scaledPixels(kLetterboxBottom + kLetterboxHeight) - letterboxBottom);
     glEnable(GL_SCISSOR_TEST);
 
     if (b > 0.01) drawSceneLayers(input.spectrum, b, T1);

@@ -86,4 +86,65 @@ TEST(CommandLine, BadOptionsAreNamed) {
     EXPECT_NE(parse({"--fullscreen"}).error.find("--fullscreen"), std::string::npos);
 }
 
+TEST(CommandLine, FrameSizeSupersampleAndRenderScale) {
+    const CommandLine c = parse({"--capture", "f/", "--size", "1920x1080", "--supersample=3"});
+    ASSERT_EQ(c.action, CommandAction::Run) << c.error;
+    EXPECT_EQ(c.options.captureOptions.frameWidth, 1920);
+    EXPECT_EQ(c.options.captureOptions.frameHeight, 1080);
+    EXPECT_EQ(c.options.captureOptions.supersample, 3);
+    const CommandLine d = parse({"--capture", "f/"});
+    EXPECT_EQ(d.options.captureOptions.frameWidth, 800);
+    EXPECT_EQ(d.options.captureOptions.frameHeight, 600);
+    EXPECT_EQ(d.options.captureOptions.supersample, 1);
+    EXPECT_EQ(d.options.renderScale, 0.0);
+    // The smallest and largest frames, and an odd size for a folder of pictures.
+    EXPECT_EQ(parse({"--capture", "f/", "--size", "320x240"}).action, CommandAction::Run);
+    EXPECT_EQ(parse({"--capture", "f/", "--size", "7680x4320"}).action, CommandAction::Run);
+    EXPECT_EQ(parse({"--capture", "f/", "--size", "1001x777"}).action, CommandAction::Run);
+    EXPECT_EQ(parse({"--capture", "v.mp4", "--size", "3840x2160"}).action, CommandAction::Run);
+
+    EXPECT_EQ(parse({"--windowed", "--render-scale", "native"}).options.renderScale, kNativeRenderScale);
+    EXPECT_EQ(parse({"--render-scale=1.8"}).options.renderScale, 1.8);
+}
+
+TEST(CommandLine, BadSizesAreRefusedNamingWhatIsAllowed) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {{"--capture", "f/", "--size", "1920x"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "x1080"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "-5x5"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "1e9x2"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "1920x1080x2"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "1920*1080"}, "WIDTHxHEIGHT"},
+        {{"--capture", "f/", "--size", "0x0"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--size", "319x240"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--size", "320x239"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--size", "7681x4320"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--size", "7680x4321"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--size", "99999999x99999999"}, "320x240 to 7680x4320"},
+        {{"--capture", "f/", "--supersample", "0"}, "1 to 4"},
+        {{"--capture", "f/", "--supersample", "5"}, "1 to 4"},
+        {{"--capture", "f/", "--supersample", "2.5"}, "1 to 4"},
+        {{"--capture", "v.mp4", "--size", "1919x1080"}, "even width and height"},
+        {{"--capture", "v.mkv", "--size", "1920x1081"}, "even width and height"},
+        {{"--size", "1920x1080"}, "go with --capture"},
+        {{"--supersample", "2"}, "go with --capture"},
+        {{"--capture", "f/", "--render-scale", "2"}, "--size"},
+        {{"--render-scale", "0.3"}, "0.4 to 16"},
+        {{"--render-scale", "17"}, "0.4 to 16"},
+        {{"--render-scale", "big"}, "0.4 to 16"},
+        {{"--render-scale"}, "0.4 to 16"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine r = parse(c.args);
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(a) + " ";
+        EXPECT_EQ(r.action, CommandAction::Error) << shown;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << shown << "-> " << r.error;
+    }
+}
+
 }  // namespace

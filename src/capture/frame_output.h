@@ -1,0 +1,35 @@
+#pragma once
+// The frames a capture keeps. The screen picture is placed in a frame of the asked size,
+// centred with black around it; when the picture was drawn N times larger than it appears
+// in the frame, each NxN block is averaged on the GPU (a box filter) before the read-back,
+// so only the frame's own pixels cross to the CPU. Everything is made once at the start and
+// reused for every frame.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gl_entry_points.h"
+
+struct FrameOutput {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int supersample = 1;
+    int pictureX = 0;  // where the picture lands in the frame, from the lower left
+    int pictureY = 0;
+    int pictureWidth = 0;  // the picture's size in the frame
+    int pictureHeight = 0;
+    platform::FramebufferTarget frame;  // only when the frame is not the screen picture itself
+    GLuint pictureCopy = 0;  // the screen picture as a texture, for the box filter
+    GLuint program = 0;      // the box filter
+};
+
+// Makes what the frames need with the window's context current and the screen target of
+// the given size in place. False with the reason when the driver cannot.
+bool openFrameOutput(FrameOutput& output, int frameWidth, int frameHeight, int supersample,
+                     const platform::FramebufferTarget& screen, std::string& error);
+void closeFrameOutput(FrameOutput& output);
+
+// The frame of the current screen picture as RGB rows from the top (frameWidth x frameHeight);
+// rgb is resized once and then reused. Leaves the GL state and the screen target bound as found.
+void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, std::vector<uint8_t>& rgb);
