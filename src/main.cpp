@@ -14,6 +14,7 @@
 #include "platform/program_location.h"
 #include "platform/text_encoding.h"
 #include "platform/shutdown.h"
+#include "platform/window.h"
 #include "shell/command_line.h"
 #include "shell/display.h"
 #include "shell/frame_loop.h"
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
             break;
     }
     const ShowOptions& options = command.options;
+    // Playing needs a screen; without one the show would render unseen for three minutes.
+    // A video driver named on purpose (SDL_VIDEODRIVER=offscreen, as the tests do) is obeyed.
+    if (!options.capture && !platform::displayAvailable()) {
+        std::fputs("halvex3: no display to play the show on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "to render it to a video instead: halvex3 --capture show.mp4\n",
+                   stderr);
+        return 1;
+    }
     platform::setDialogsEnabled(!options.noDialogs);
     runMode().noSound = options.noSound;
     runMode().frameWidth = options.captureOptions.frameWidth;
@@ -85,6 +94,8 @@ int main(int argc, char** argv) {
                 platform::utf8FromPath(std::filesystem::absolute(platform::pathFromUtf8(capture.frameTimesFile), ec));
     }
     if (!enterDataFolder(options.dataDir)) return 1;
+    // The music decodes on its own thread while the window opens and the pictures load.
+    prefetchMusic();
 
     int status = 0;
     if (options.capture) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "assets/jpeg/jpeg_decoder.h"
 #include "assets/jpeg/jpeg_stream.h"
@@ -54,7 +56,13 @@ struct LoadFailure {
 void readColourJpeg(JpegFileStream& stream, const char* path, RowOrder order, RgbBlock& block, LoadFailure& failure) {
     stream.open(path);
     if (!stream.file) {
-        failure = {kOpenCaption, std::string(path) + ": cannot open the file (" + std::strerror(errno) + ")"};
+        const std::string reason = std::strerror(errno);
+        // The full path shows which folder the show looked in; the usual cause is running it
+        // from elsewhere than its data folder.
+        std::error_code ec;
+        const std::string where = std::filesystem::absolute(path, ec).string();
+        failure = {kOpenCaption, (ec ? std::string(path) : where) + ": cannot open the file (" + reason +
+                                     ")\nThe pictures are read from textures/ in the data folder; --data DIR names it."};
         return;
     }
     JpegDecoder decoder(&stream, true);

@@ -24,8 +24,11 @@ platform::SoundOutput soundOutput(MusicOutput output) {
 void startMusic(MusicOutput output) {
     std::string error;
     if (!platform::soundInit(kMixRate, soundOutput(output), error)) {
+        // The technical reason, then what to do about it (failStartup prefixes the first line).
+        const std::string detail = "cannot start the sound device (" + error +
+                                   ")\nhalvex3: to play the show without sound, start it with --no-sound";
         failStartup("Problem initializing FMod. \nProgram will now exit.", "Halvex 3. Tarvelon !  ",
-                    platform::MessageIcon::Information, "cannot start the sound device (" + error + ")");
+                    platform::MessageIcon::Information, detail);
     }
     if (!platform::soundLoadTrack(kMusicFile, error)) {
         platform::soundClose();
@@ -36,6 +39,8 @@ void startMusic(MusicOutput output) {
     platform::soundSetPosition(0);
     platform::soundEnableSpectrum(true);
 }
+
+void prefetchMusic() { platform::soundPrefetchTrack(kMusicFile); }
 
 uint32_t musicPosition() { return platform::soundPosition(); }
 

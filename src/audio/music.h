@@ -19,6 +19,10 @@ enum class MusicOutput {
 // analysis on. A missing device or an unloadable track ends the program with a message.
 void startMusic(MusicOutput output);
 
+// Starts decoding the track in the background while the pictures load; startMusic takes
+// the result, and reports a missing or damaged file then, in its usual place.
+void prefetchMusic();
+
 uint32_t musicPosition();
 int musicFrequency();
 // Copies the spectrum at the current position into input.spectrum.

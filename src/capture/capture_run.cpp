@@ -1,7 +1,10 @@
 #include "capture/capture_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,7 +71,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     }
 
     const Clock::time_point start = Clock::now();
-    Clock::time_point lastProgress = start - std::chrono::seconds(1);
+    const ProgressPace pace = progressPace(isatty(fileno(stderr)) == 1);
+    // A terminal shows the line at once; a log gets its first line after one interval.
+    Clock::time_point lastProgress = pace.inPlace ? start - pace.interval : start;
     double endTime = std::min(options.to, kEndTime);
     if (!options.keepTimes.empty()) endTime = std::min(endTime, options.keepTimes.back());
     const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
@@ -122,14 +127,20 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
                              millisecondsBetween(rendered, written));
         }
         const Clock::time_point now = Clock::now();
-        if (now - lastProgress >= std::chrono::milliseconds(500)) {
+        if (now - lastProgress >= pace.interval) {
             lastProgress = now;
             const double wall = std::chrono::duration<double>(now - start).count();
             const double fps = (frame + 1) / std::max(wall, 1e-9);
             const double framesLeft = std::max(0.0, (endTime - time) * framesPerSecond);
-            std::fprintf(stderr, "\r%s   ", formatCaptureProgress(frame, time, endTime, fps, framesLeft / fps).c_str());
+            const double secondsLeft = wall >= kTimeLeftAfterSeconds ? framesLeft / fps : NAN;
+            const std::string line = formatCaptureProgress(frame, time, endTime, fps, secondsLeft);
+            if (pace.inPlace) {
+                std::fprintf(stderr, "\r%s   ", line.c_str());
+                progressShown = true;
+            } else {
+                std::fprintf(stderr, "halvex3: %s\n", line.c_str());
+            }
             std::fflush(stderr);
-            progressShown = true;
         }
     }
     closeFrameOutput(output);

@@ -29,8 +29,11 @@ std::string findOnPath(const std::string& name) {
     std::stringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
     std::string folder;
     while (std::getline(folders, folder, ':')) {
-        if (folder.empty()) folder = ".";
-        const std::string candidate = folder + "/" + name;
+        // Built by appending: GCC 12's -Wrestrict misreads folder + "/" + name after an
+        // assignment of "." at -O3 and warns about an overlap that cannot happen.
+        std::string candidate = folder.empty() ? std::string(".") : folder;
+        candidate += '/';
+        candidate += name;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -1,11 +1,16 @@
 #include "platform/sound.h"
 
 #include <SDL2/SDL.h>
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/counter.h"
 #include "platform/ogg_track.h"
@@ -37,6 +42,16 @@ struct SoundState {
 };
 
 SoundState gSound;
+
+// A track decoded on a thread of its own while the show loads its pictures.
+struct PrefetchedTrack {
+    DecodedTrack track;
+    bool decoded = false;
+    std::string error;
+};
+
+std::string gPrefetchPath;
+std::future<PrefetchedTrack> gPrefetch;
 
 double trackFramesPerDeviceFrame() {
     return gSound.mixRate > 0 ? static_cast<double>(gSound.track.rate) / gSound.mixRate : 0.0;
@@ -74,6 +89,27 @@ void fillBuffer(void*, Uint8* stream, int length) {
     if (gSound.playing) gSound.deviceFrames += static_cast<uint64_t>(frames);
 }
 
+// The ALSA library prints its own lines to stderr when it finds no sound card, before SDL
+// reports the failure that the show then explains in its own words. Its error handler is
+// replaced by one that drops them. The library is reached by name, as SDL may load it
+// either way; both then share the one loaded copy and its handler.
+#if defined(__linux__)
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void silenceAlsaErrors() {
+#if defined(__linux__)
+    static bool silenced = false;
+    if (silenced) return;
+    silenced = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;  // no ALSA at all: nothing to silence; the library stays loaded otherwise
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+#endif
+}
+
 uint64_t clampToTrack(uint64_t frame) {
     const uint64_t end = gSound.track.frameCount();
     return frame < end ? frame : end;
@@ -88,6 +124,7 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
     gSound.volume = 255;
     if (output == SoundOutput::Virtual) return true;
     if (output == SoundOutput::SilentDevice) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    silenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio system: ") + SDL_GetError();
         return false;
@@ -109,9 +146,31 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
     return true;
 }
 
+void soundPrefetchTrack(const char* path) {
+    gPrefetchPath = path;
+    try {
+        gPrefetch = std::async(std::launch::async, [file = gPrefetchPath] {
+            PrefetchedTrack result;
+            result.decoded = decodeOggFile(file.c_str(), result.track, result.error);
+            return result;
+        });
+    } catch (const std::system_error&) {
+        gPrefetch = {};  // no thread to be had: soundLoadTrack decodes in place
+    }
+}
+
 bool soundLoadTrack(const char* path, std::string& error) {
     DecodedTrack track;
-    if (!decodeOggFile(path, track, error)) return false;
+    if (gPrefetch.valid() && gPrefetchPath == path) {
+        PrefetchedTrack prefetched = gPrefetch.get();
+        if (!prefetched.decoded) {
+            error = prefetched.error;
+            return false;
+        }
+        track = std::move(prefetched.track);
+    } else if (!decodeOggFile(path, track, error)) {
+        return false;
+    }
     if (gSound.device) SDL_LockAudioDevice(gSound.device);
     gSound.track = std::move(track);
     gSound.playing = false;

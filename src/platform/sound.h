@@ -21,7 +21,10 @@ enum class SoundOutput {
 
 // Opens the output. Returns false with the reason when no device can be opened.
 bool soundInit(int mixRate, SoundOutput output, std::string& error);
-// Decodes the track. Returns false with the reason.
+// Starts decoding the track on a thread of its own, so that the decoding overlaps other
+// start-up work; the next soundLoadTrack of the same path takes the result (and its error).
+void soundPrefetchTrack(const char* path);
+// Decodes the track (or takes the prefetched one). Returns false with the reason.
 bool soundLoadTrack(const char* path, std::string& error);
 void soundPlay();
 void soundSetPosition(uint32_t frame);

@@ -55,12 +55,26 @@ void stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 void* createWindow(const char* title, int width, int height, bool fullscreen, bool hidden, std::string& error) {
     setContextAttributes(false);
     Uint32 flags = SDL_WINDOW_OPENGL;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Made at the desktop's size from the start: with no window manager to act on the
+        // full-screen request, the window would otherwise keep the size asked for while SDL
+        // reports the desktop's, and the picture would be fitted to a drawable it is not on.
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+    }
     flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     SDL_Window* window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) error = SDL_GetError();
     return window;
+}
+
+void showWindow(void* window) {
+    if (window) SDL_ShowWindow(asWindow(window));
 }
 
 void destroyWindow(void* window) {

@@ -22,6 +22,8 @@ bool displayAvailable();
 // windows are for offline rendering.
 void* createWindow(const char* title, int width, int height, bool fullscreen, bool hidden, std::string& error);
 void destroyWindow(void* window);
+// Shows a window created hidden.
+void showWindow(void* window);
 
 void* createWindowContext(void* window, std::string& error);
 // A second context that shares textures and display lists with the current one; it is

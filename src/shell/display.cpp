@@ -111,6 +111,9 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
     if (!platform::startVideo(runMode().capture, error)) {
         platform::showMessage("Failed To Register The Window Class.", "ERROR", platform::MessageIcon::Exclamation);
         std::fprintf(stderr, "halvex3: cannot start the video system (%s)\n", error.c_str());
+        if (!hidden)
+            std::fputs("halvex3: without a usable display, --capture show.mp4 renders the show to a video\n",
+                       stderr);
         return false;
     }
     ws.videoStarted = true;
@@ -119,14 +122,20 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
         ws.window = platform::createWindow(title, width, height, true, false, error);
         if (!ws.window) {
             std::fprintf(stderr, "halvex3: no full-screen window (%s)\n", error.c_str());
-            if (!platform::askYesNo("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use "
-                                    "Windowed Mode Instead?",
-                                    "Oru GL ;-)")) {
-                closeDisplay();
-                platform::showMessage("Program Will Now Close.", "ERROR", platform::MessageIcon::Stop);
-                return false;
-            }
             ws.fullscreen = false;
+            // The question is for a display that refuses full screen only: when no window can
+            // be made at all, that is reported below as the window's failure.
+            ws.window = platform::createWindow(title, width, height, false, true, error);
+            if (ws.window) {
+                if (!platform::askYesNo("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use "
+                                        "Windowed Mode Instead?",
+                                        "Oru GL ;-)")) {
+                    closeDisplay();
+                    platform::showMessage("Program Will Now Close.", "ERROR", platform::MessageIcon::Stop);
+                    return false;
+                }
+                platform::showWindow(ws.window);
+            }
         }
     }
     if (ws.fullscreen) {

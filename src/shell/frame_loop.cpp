@@ -81,10 +81,10 @@ FrameOutcome updateFrame() {
 }
 
 void checkEscape() {
-    FadeState& fade = fadeState();
     WindowState& ws = windowState();
-    const bool escape = ws.keys[platform::kKeyEscape] || ws.keysPressed[platform::kKeyEscape];
-    ws.keysPressed[platform::kKeyEscape] = false;
+    const bool escape = ws.keys[platform::kKeyEscape] || ws.escapeWentDown;
+    ws.escapeWentDown = false;
+    FadeState& fade = fadeState();
     if (escape && !fade.fadeStarted) {
         fade.fadeStarted = true;
         fade.fadeStart = demoClock().time;

@@ -21,7 +21,8 @@ enum class FrameOutcome { Continue, ShowOver };
 // frame is then not to be presented.
 FrameOutcome updateFrame();
 
-// Starts the fade on Escape (once; later presses change nothing).
+// Starts the fade when Escape is down or went down since the last call (once; later
+// presses change nothing).
 void checkEscape();
 
 // Cursor offsets of the effect from the cursor position on the 800x600 picture.

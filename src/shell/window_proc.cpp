@@ -16,7 +16,8 @@ WindowProcResult windowProc(const platform::WindowEvent& event) {
             ws.active = true;
             break;
         case platform::WindowEventType::KeyDown:
-            if (event.key >= 0 && event.key < 256) ws.keys[event.key] = ws.keysPressed[event.key] = true;
+            if (event.key >= 0 && event.key < 256) ws.keys[event.key] = true;
+            if (event.key == platform::kKeyEscape) ws.escapeWentDown = true;
             break;
         case platform::WindowEventType::KeyUp:
             if (event.key >= 0 && event.key < 256) ws.keys[event.key] = false;

@@ -14,9 +14,9 @@ struct WindowState {
     bool followsWindowSize = false;  // the picture is redrawn at the drawable's size when it changes
     bool active = true;        // false while minimised
     bool keys[256] = {};       // key-down flag per virtual-key code
-    // Set by every key-down and cleared once a frame has looked at it: a key tapped between
-    // two frames (down and up in the same batch of events) still counts.
-    bool keysPressed[256] = {};
+    // Escape went down since the last frame looked: a tap whose press and release both
+    // arrive between two frames still counts.
+    bool escapeWentDown = false;
 };
 
 WindowState& windowState();

@@ -25,9 +25,13 @@ namespace {
 constexpr int kGlowSize = 128;
 constexpr int kFluidGrid = 64;
 
+}  // namespace
+
 // Stirs the fluid from the four corners of its grid with travelling waves, steps it and
-// refreshes its image. The waves overwrite the velocity grids themselves.
-void stirAndStepFluid(FluidSolver& fluid, double T, double dt) {
+// refreshes its image, while T lies in the fluid's window. The waves overwrite the velocity
+// grids themselves.
+void advanceFluid(FluidSolver& fluid, double T, double dt) {
+    if (!fluidRuns(T)) return;
     for (int i = 0; i < kFluidGrid; ++i) {
         for (int j = 0; j < kFluidGrid; ++j) {
             const double di = i - 32.0;
@@ -45,8 +49,6 @@ void stirAndStepFluid(FluidSolver& fluid, double T, double dt) {
     }
     fluid.toImage(1.9);
 }
-
-}  // namespace
 
 void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int destinationSlot, int size, double alpha) {
     usePbuffer(ctx, target, size);
@@ -110,7 +112,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
     }
 
-    if (fluidRuns(T0)) stirAndStepFluid(fluid, T0, dt);
+    advanceFluid(fluid, T0, dt);
 
     const double T1 = advanceDemoClock(*this, dt);
     ctx.frameDt = dt;

@@ -1,8 +1,14 @@
 #pragma once
-// The glow feedback of the frame composition.
+// The fluid step and the glow feedback of the frame composition.
 
 struct RenderContext;
 struct Pbuffer;
+struct FluidSolver;
+
+// The frame's fluid step at demo time T (the time before the frame's advance): inside the
+// fluid's window the four corners of the grid are stirred, the solver steps and its image
+// is refreshed; outside it nothing changes.
+void advanceFluid(FluidSolver& fluid, double T, double dt);
 
 // Draws the previous content of the destination slot slightly shrunk and the source
 // picture over it at the given opacity, in the lower-left size x size square of the

@@ -81,6 +81,10 @@ void MainDemo::init(RenderContext& ctx) {
 
     textureBase = 0;
     plantListsCompiled = 0;
+    // A new demo starts with an empty table of its own slots, so a slot it never fills binds
+    // no texture rather than one an earlier demo of the same context left there. The
+    // absolute slots (the film grain) belong to the show and stay.
+    std::fill(ctx.textureSlots + ctx.textureSlotBase, ctx.textureSlots + ctx.textureSlotBase + kAbsoluteSlotStart, 0u);
     meshPointCount = kMeshPoints;
     flickerTimer = 0;
     savedFovOffset = 0;
@@ -88,7 +92,7 @@ void MainDemo::init(RenderContext& ctx) {
 
     // The triangulation writes its enclosing triangle into points 2470..2472.
     meshTriangles.assign(kMeshTriangleRoom, MeshTriangle{});
-    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount);
+    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount, kMeshTriangleRoom);
 
     ctx.zNear = 0.1;
     ctx.zFar = 100;

@@ -90,6 +90,39 @@ Bytes runPastEnd() {
     return f;
 }
 
+// A hand-made 8x8 grey progressive file: a DC scan, then one AC scan over coefficients
+// ss..se with successive approximation (ah, al) whose entropy-coded data is `data`. The AC
+// table has the given symbols with codes of lengths 1, 2, 3, ...
+Bytes progressiveByHand(std::initializer_list<uint8_t> acSymbols, int ss, int se, int ah, int al, Bytes data) {
+    Bytes f = {0xFF, 0xD8};
+    auto add = [&f](uint8_t marker, Bytes payload) {
+        const Bytes part = jpegtest::join({jpegtest::segment(marker, std::move(payload))});
+        f.insert(f.end(), part.begin(), part.end());
+    };
+    Bytes dqt(65, 1);
+    dqt[0] = 0;
+    add(0xDB, dqt);
+    add(0xC2, {8, 0, 8, 0, 8, 1, 1, 0x11, 0});
+    Bytes dc(17, 0), ac(17, 0);
+    dc[1] = 1;
+    dc.push_back(0x00);  // the one DC code "0": difference 0
+    ac[0] = 0x10;
+    int length = 1;
+    for (uint8_t symbol : acSymbols) {
+        ac[static_cast<size_t>(length++)] = 1;
+        ac.push_back(symbol);
+    }
+    add(0xC4, dc);
+    add(0xC4, ac);
+    add(0xDA, {1, 1, 0x00, 0, 0, 0});
+    f.push_back(0x00);  // the DC code "0", then padding
+    add(0xDA, {1, 1, 0x00, static_cast<uint8_t>(ss), static_cast<uint8_t>(se), static_cast<uint8_t>(ah << 4 | al)});
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(0xFF);
+    f.push_back(0xD9);
+    return f;
+}
+
 struct ErrorCase {
     const char* name;
     std::function<Bytes()> make;
@@ -267,6 +300,15 @@ const std::vector<ErrorCase>& errorCases() {
          [] { return edited(baseline(), [](auto& s) { jpegtest::find(s, 0xC0)->payload[7] = 0x31; }); },
          kJpegUnsupportedSampling, kBegin},
         {"run_past_coefficient_63", runPastEnd, kJpegDecodeError, kDecode},
+        // Progressive scans are all decoded by begin().
+        {"progressive_first_ac_zero_runs_past_63",  // four runs of sixteen zeros from coefficient 1
+         [] { return progressiveByHand({0xF0}, 1, 63, 0, 0, {0x00}); }, kJpegDecodeError, kBegin},
+        {"progressive_first_ac_run_past_63",  // five zeros then a value, from coefficient 60
+         [] { return progressiveByHand({0x51}, 60, 63, 0, 0, {0x00}); }, kJpegDecodeError, kBegin},
+        {"progressive_refinement_size_2",  // code "10": run 0, size 2
+         [] { return progressiveByHand({0x00, 0x02}, 1, 63, 1, 0, {0x80}); }, kJpegDecodeError, kBegin},
+        {"progressive_refinement_run_past_63",  // five zero-history positions wanted, four left
+         [] { return progressiveByHand({0x51}, 60, 63, 1, 0, {0x00}); }, kJpegDecodeError, kBegin},
         {"restart_out_of_sequence",
          [] {
              Bytes f = baseline(1);

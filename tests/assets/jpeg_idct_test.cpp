@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -51,6 +52,86 @@ TEST(JpegIdct, Sse2AndScalarFastTransformsAgree) {
     }
 }
 #endif
+
+// The fast transform written out plainly from its definition: products ((x << 2) * C) >> 16
+// on 16-bit values, wrapping sums, the butterfly down the columns, then along the rows, the
+// final shift by 5 with +128 saturated to 16 bits and then to a byte.
+namespace aan {
+
+int16_t w16(int64_t x) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(x))); }
+int16_t mul(int16_t x, int c) { return w16((static_cast<int64_t>(w16(static_cast<int64_t>(x) * 4)) * c) >> 16); }
+
+void butterfly(const int16_t r[8], int16_t out[8]) {
+    const int16_t e10 = w16(r[0] + r[4]), e11 = w16(r[0] - r[4]), e13 = w16(r[2] + r[6]);
+    const int16_t e12 = w16(mul(w16(r[2] - r[6]), 23170) - e13);
+    const int16_t e0 = w16(e10 + e13), e3 = w16(e10 - e13), e1 = w16(e11 + e12), e2 = w16(e11 - e12);
+    const int16_t z13 = w16(r[5] + r[3]), z10 = w16(r[5] - r[3]), z11 = w16(r[1] + r[7]), z12 = w16(r[1] - r[7]);
+    const int16_t o7 = w16(z11 + z13);
+    const int16_t p = mul(w16(z11 - z13), 23170);
+    const int16_t b = w16(mul(z10, -12540) + mul(z12, 30273));
+    const int16_t a = w16(mul(z10, -30353) + mul(z12, -12540));
+    const int16_t o6 = w16(b - o7), o5 = w16(p - o6), o4 = w16(a + o5);
+    out[0] = w16(e0 + o7);
+    out[7] = w16(e0 - o7);
+    out[1] = w16(e1 + o6);
+    out[6] = w16(e1 - o6);
+    out[2] = w16(e2 + o5);
+    out[5] = w16(e2 - o5);
+    out[4] = w16(e3 + o4);
+    out[3] = w16(e3 - o4);
+}
+
+void transform(const int16_t* coefficients, const uint16_t* table, uint8_t* out) {
+    int16_t m[8][8];  // m[row][column]
+    for (int i = 0; i < 64; ++i) m[i / 8][i % 8] = w16(static_cast<int64_t>(coefficients[i]) * table[i]);
+    for (int column = 0; column < 8; ++column) {
+        int16_t in[8], res[8];
+        for (int row = 0; row < 8; ++row) in[row] = m[row][column];
+        butterfly(in, res);
+        for (int row = 0; row < 8; ++row) m[row][column] = res[row];
+    }
+    for (int row = 0; row < 8; ++row) {
+        int16_t res[8];
+        butterfly(m[row], res);
+        for (int column = 0; column < 8; ++column) {
+            const int shifted = res[column] >> 5;  // arithmetic: rounds toward minus infinity
+            const int saturated = std::min(shifted + 128, 32767);
+            out[row * 8 + column] = static_cast<uint8_t>(std::clamp(saturated, 0, 255));
+        }
+    }
+}
+
+}  // namespace aan
+
+TEST(JpegIdct, FastTransformsEqualTheirPlainDefinition) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 30000; ++round) {
+        int16_t block[64];
+        uint16_t table[64];
+        for (int i = 0; i < 64; ++i) {
+            switch (round % 3) {
+                case 0:  // ordinary pictures
+                    block[i] = static_cast<int16_t>(static_cast<int>(random() % 101) - 50);
+                    table[i] = prescaleQuant(1 + random() % 80, i);
+                    break;
+                case 1:  // large values near the 16-bit limits
+                    block[i] = static_cast<int16_t>(static_cast<int>(random() % 4001) - 2000);
+                    table[i] = prescaleQuant(1 + random() % 255, i);
+                    break;
+                default:  // anything, wrapping everywhere
+                    block[i] = static_cast<int16_t>(random());
+                    table[i] = static_cast<uint16_t>(random());
+                    break;
+            }
+        }
+        uint8_t expected[64], scalar[64], chosen[64];
+        aan::transform(block, table, expected);
+        idctFastScalar(block, table, scalar);
+        idctFast(block, table, chosen);
+        ASSERT_EQ(std::memcmp(expected, scalar, 64), 0) << "scalar, round " << round;
+        ASSERT_EQ(std::memcmp(expected, chosen, 64), 0) << "in use, round " << round;
+    }
+}
 
 TEST(JpegIdct, DcOnlyShortcutsEqualTheFullTransforms) {
     std::mt19937 random(11);

@@ -129,26 +129,33 @@ TEST_F(TextureLoaderGL, RowsOfAnyByteLengthUploadUnskewed) {
 }
 
 TEST_F(TextureLoaderGL, AlphaComesFromTheGreenByteOfTheSecondFile) {
-    std::vector<Rgb> colour(16 * 16, Rgb{40, 120, 220});
-    std::vector<Rgb> alpha;
-    for (int y = 0; y < 16; ++y) alpha.insert(alpha.end(), 16, y < 8 ? Rgb{255, 0, 255} : Rgb{0, 255, 0});
-    const std::string colourPath = writeJpeg("leaf", pictureOf(16, 16, colour));
-    const std::string alphaPath = writeJpeg("leafa", pictureOf(16, 16, alpha));
+    // Four bands of eight rows, each with its own colour and its own alpha, so colour rows
+    // paired with the wrong alpha rows show. The alpha picture's red and blue bytes differ
+    // from its green one, so only green can give these values.
+    const Rgb colours[4] = {{220, 40, 40}, {40, 200, 40}, {40, 40, 220}, {210, 210, 40}};
+    const Rgb alphas[4] = {{0, 255, 0}, {255, 0, 255}, {40, 170, 40}, {200, 85, 200}};
+    const int wantAlpha[4] = {255, 0, 170, 85};
+    std::vector<Rgb> colour, alpha;
+    for (int y = 0; y < 32; ++y) {
+        colour.insert(colour.end(), 16, colours[y / 8]);
+        alpha.insert(alpha.end(), 16, alphas[y / 8]);
+    }
+    const std::string colourPath = writeJpeg("leaf", pictureOf(16, 32, colour));
+    const std::string alphaPath = writeJpeg("leafa", pictureOf(16, 32, alpha));
     context_->textureSlotBase = 3;  // loaders add the base
     context_->loadJpegTextureWithAlpha(colourPath.c_str(), alphaPath.c_str(), 2);
     ASSERT_EQ(gHookCalls.size(), 0u);
     const GLuint name = context_->textureSlots[5];
     ASSERT_NE(name, 0u);
-    const auto texture = textureImage(name, GL_RGBA, 16, 16);
-    for (int row = 0; row < 16; ++row) {
+    const auto texture = textureImage(name, GL_RGBA, 16, 32);
+    // The first rows in memory are the bottom of the picture. Rows next to a band edge may
+    // blur across it in the JPEG files; the middle rows of each band may not.
+    for (int row = 0; row < 32; ++row) {
+        const int band = 3 - row / 8;
+        if (row % 8 < 2 || row % 8 > 5) continue;
         const unsigned char* p = &texture[static_cast<size_t>(row) * 16 * 4];
-        expectNear(p, {40, 120, 220}, "colour");
-        // The first rows in memory are the bottom of the picture: opaque.
-        if (row < 8) {
-            EXPECT_GE(p[3], 245) << row;
-        } else {
-            EXPECT_LE(p[3], 10) << row;
-        }
+        expectNear(p, colours[band], "colour");
+        EXPECT_NEAR(p[3], wantAlpha[band], 16) << "row " << row;
     }
 }
 
@@ -242,8 +249,11 @@ TEST_F(TextureLoaderFailure, DamageAfterBeginEndsTheProgram) {
 
 TEST_F(TextureLoaderFailure, MissingFileForThePixelBlock) {
     int w = 0, h = 0;
+    // The full path of where it looked, and how to point the show at its data.
     EXPECT_EXIT(context_->decodeJpegToPixels("textures/halvex_missing_512c.jpg", w, h), testing::ExitedWithCode(1),
-                "halvex_missing_512c\\.jpg: cannot open the file \\(No such file or directory\\)");
+                "Jpg: /.*/textures/halvex_missing_512c\\.jpg: cannot open the file \\(No such file or directory\\)");
+    EXPECT_EXIT(context_->decodeJpegToPixels("textures/halvex_missing_512c.jpg", w, h), testing::ExitedWithCode(1),
+                "--data DIR");
 }
 
 }  // namespace

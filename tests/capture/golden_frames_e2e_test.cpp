@@ -78,10 +78,14 @@ std::vector<fs::path> pngsIn(const fs::path& folder) {
 // The generated assets: golden frames picture the real show.
 fs::path showData(const TempDir& scratch) {
     const fs::path data = showDataFolder(scratch.path() / "data", true);
-    EXPECT_EQ(data, fs::path(HALVEX_TEST_DATA_DIR))
-        << "the golden frames need the generated assets in " << HALVEX_TEST_DATA_DIR << " (build with HALVEX_ASSETS=ON)";
+    EXPECT_EQ(data, fs::path(HALVEX_TEST_DATA_DIR));
     return data;
 }
+
+#define SKIP_WITHOUT_SHOW_DATA()                                                                          \
+    if (!showDataBuilt())                                                                                 \
+    GTEST_SKIP() << "the golden frames picture the real show: they need the generated data in "          \
+                 << HALVEX_TEST_DATA_DIR << " (build with HALVEX_ASSETS=ON)"
 
 // Captures the first frame at or after each time into folder (emptied first).
 std::vector<fs::path> capture(const fs::path& data, const std::string& fps, const std::vector<GoldenFrame>& frames,
@@ -98,29 +102,36 @@ std::vector<fs::path> capture(const fs::path& data, const std::string& fps, cons
 }
 
 TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
+    SKIP_WITHOUT_SHOW_DATA();
     const fs::path golden = fs::path(HALVEX_SOURCE_DIR) / "tests" / "golden";
     const GoldenList list = readGoldenList(golden / "frames.txt");
     ASSERT_FALSE(list.frames.empty());
     TempDir scratch;
     const fs::path data = showData(scratch);
+    // golden-check/ holds the frames of the last run's failing comparisons only.
     const fs::path check = fs::path(HALVEX_TEST_BINARY_DIR) / "golden-check";
-    const std::vector<fs::path> captured = capture(data, list.fps, list.frames, check);
+    std::error_code ec;
+    fs::remove_all(check, ec);
+    const std::vector<fs::path> captured = capture(data, list.fps, list.frames, scratch.path() / "frames");
     ASSERT_EQ(captured.size(), list.frames.size());
 
     for (size_t i = 0; i < list.frames.size(); ++i) {
         const std::string& name = list.frames[i].name;
         const fs::path actualPath = check / (name + ".png");
-        fs::rename(captured[i], actualPath);
         std::string error;
         RgbImage expected, actual;
-        ASSERT_TRUE(readPngImage(actualPath.string(), actual, error)) << error;
+        ASSERT_TRUE(readPngImage(captured[i].string(), actual, error)) << error;
         if (!readPngImage((golden / (name + ".png")).string(), expected, error)) {
+            fs::create_directories(check, ec);
+            fs::copy_file(captured[i], actualPath, fs::copy_options::overwrite_existing, ec);
             ADD_FAILURE() << error << "; scripts/update-golden stores the golden frames";
             continue;
         }
         const ImageDifference d = compareImages(expected, actual, kChannelTolerance);
         const bool same = d.sameSize && d.shareOver <= kShareTolerance;
         if (!same) {
+            fs::create_directories(check, ec);
+            fs::copy_file(captured[i], actualPath, fs::copy_options::overwrite_existing, ec);
             const fs::path picture = check / (name + "-difference.png");
             writePngImage(picture.string(), differenceImage(expected, actual, kChannelTolerance), error);
             char figures[160];
@@ -135,6 +146,7 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
 }
 
 TEST(GoldenFramesE2E, TwoRunsGiveIdenticalFrames) {
+    SKIP_WITHOUT_SHOW_DATA();
     TempDir scratch;
     const fs::path data = showData(scratch);
     // A stretch with the dark letters, the rising ground and its text strips.

@@ -125,6 +125,8 @@ TEST(HalvexE2E, CaptureOfAShortStretchEndsByItself) {
                                    out.string() + "/", "--fps", "20", "--from", "0.3", "--to", "0.6"},
                                   scratch);
     ASSERT_EQ(r.status, 0) << r.err;
+    // stderr is a file here: progress comes as plain lines, never refreshed in place.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
     const std::vector<std::string> frames = framesIn(out);
     // Frames 0..5 fall before 0.3 s (computed, not kept); about six are kept up to 0.6 s.
     ASSERT_GE(frames.size(), 5u) << r.err;

@@ -17,7 +17,8 @@ using FeedbackPolygon = std::vector<FeedbackVertex>;
 
 struct FeedbackCapture {
     std::vector<FeedbackPolygon> polygons;
-    int otherTokens = 0;  // points, lines, bitmaps, pixels: none of the tested code makes them
+    std::vector<FeedbackVertex> points;  // GL_POINTS, in the order drawn
+    int otherTokens = 0;  // points, lines, bitmaps, pixels
     bool overflowed = false;
 };
 
@@ -47,7 +48,12 @@ inline FeedbackCapture captureFeedback(const std::function<void()>& draw, int ro
             capture.polygons.push_back(polygon);
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             ++k;
-        } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+        } else if (token == GL_POINT_TOKEN) {
+            const GLfloat* f = &buffer[static_cast<size_t>(k)];
+            capture.points.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]});
+            ++capture.otherTokens;
+            k += kVertexFloats;
+        } else if (token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
                    token == GL_COPY_PIXEL_TOKEN) {
             ++capture.otherTokens;
             k += kVertexFloats;

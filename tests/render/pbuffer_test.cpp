@@ -147,15 +147,27 @@ TEST_F(PbufferGL, SwitchesLoadTheSceneProjection) {
     ctx_->zNear = 2.0;
     ctx_->zFar = 50.0;
     glViewport(0, 0, 800, 600);
+    // Whatever projection was loaded before is replaced, not multiplied.
+    auto loadOtherProjection = [] {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-3, 5, -2, 7, 1, 9);
+        glMatrixMode(GL_MODELVIEW);
+    };
+    // A perspective of 90 degrees, aspect 1, near 2, far 50 (column-major as GL returns it).
+    auto expectSceneProjection = [](const char* where) {
+        GLdouble p[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, p);
+        const double want[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (50.0 + 2.0) / (2.0 - 50.0), -1,
+                                 0, 0, 2 * 50.0 * 2.0 / (2.0 - 50.0), 0};
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], want[i], 1e-6) << where << " element " << i;  // GL keeps floats
+    };
+    loadOtherProjection();
     usePbuffer(*ctx_, buffer_, 512);
-    GLdouble p[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, p);
-    EXPECT_NEAR(p[0], 1.0, 1e-6);  // aspect 1 whatever the area
-    EXPECT_NEAR(p[5], 1.0, 1e-6);
-    EXPECT_NEAR(p[14], 2 * 50.0 * 2.0 / (2.0 - 50.0), 1e-6);  // GL keeps floats
+    expectSceneProjection("pbuffer");
+    loadOtherProjection();
     useWindow(*ctx_, buffer_);
-    glGetDoublev(GL_PROJECTION_MATRIX, p);
-    EXPECT_NEAR(p[0], 1.0, 1e-6);
+    expectSceneProjection("window");
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);  // the window's viewport is not changed

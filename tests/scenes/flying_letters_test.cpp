@@ -1,6 +1,7 @@
 // The flying letters: 110 dark letters until T = 99, nothing until 104.4, then 140 chrome
 // letters of two glyphs each, one glyph each (and squeezed) from T = 153.
 
+#include "scenes/emitted_geometry.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_test_support.h"
 
@@ -44,17 +45,29 @@ TEST_F(FlyingLettersGL, LettersAreGlyphsBToVAndChromePairsReachCode96) {
         glEnd();
         glEndList();
     }
-    // 110 dark letters of codes 66..86: between 110·66 and 110·86 points.
-    const GLuint dark = countPrimitives([&] { scenes::drawDarkLetters(*demo, *ctx, 50); });
-    EXPECT_GE(dark, 110u * 66u);
-    EXPECT_LE(dark, 110u * 86u);
-    // Chrome pairs: a B..V glyph and a B..'`' glyph per letter.
+    // The codes worked out from the generator: seed 12001, nine draws per dark letter with
+    // the code from the ninth; the chrome letters continue the stream, ten draws each with
+    // codes from the ninth (times 20) and the tenth (times 30).
+    Lcg random(12001);
+    GLuint darkCodes = 0;
+    for (int letter = 0; letter < 110; ++letter) {
+        for (int i = 0; i < 8; ++i) random.next();
+        darkCodes += 66 + static_cast<GLuint>(20 * random.next());
+    }
+    EXPECT_EQ(countPrimitives([&] { scenes::drawDarkLetters(*demo, *ctx, 50); }), darkCodes);
+
+    random = Lcg(12001);
+    GLuint chromeCodes = 0;
+    for (int letter = 0; letter < 140; ++letter) {
+        for (int i = 0; i < 8; ++i) random.next();
+        chromeCodes += 66 + static_cast<GLuint>(20 * random.next());
+        chromeCodes += 66 + static_cast<GLuint>(30 * random.next());
+    }
     const GLuint chrome = countPrimitives([&] {
         scenes::drawDarkLetters(*demo, *ctx, 110);
         scenes::drawChromeLetters(*demo, *ctx, 110);
     });
-    EXPECT_GE(chrome, 140u * (66u + 66u));
-    EXPECT_LE(chrome, 140u * (86u + 96u));
+    EXPECT_EQ(chrome, chromeCodes);
     glDeleteLists(ctx->fontListBase, 256);
 }
 

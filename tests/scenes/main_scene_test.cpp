@@ -2,6 +2,7 @@
 // where the last matching row wins, the field-of-view offset, and balanced GL stacks.
 
 #include <cmath>
+#include <tuple>
 
 #include "scenes/scene_test_support.h"
 
@@ -63,31 +64,67 @@ TEST_F(MainSceneGL, ClearColourFlashesSettlesAndTurnsGreyBlueForTheFinale) {
 
 struct CameraCase {
     double T;
-    Vec3 eye, up;
+    Vec3 eye, centre, up;
 };
 
 TEST_F(MainSceneGL, CameraTrackTakesTheLastMatchingRow) {
     auto demo = makeDemo();
+    using std::cos;
+    using std::sin;
+    auto early = [](double T) { return Vec3(0.2 * sin(0.21 * T), 0.2 * cos(0.28 * T), -0.133); };
+    auto swing = [](double T) { return Vec3(0.4 * cos(0.51 * T), 0.3 * cos(0.68 * T), 0.4 * sin(0.4 * T) + 0.533); };
+    const double q1 = 0.145 * 3 * 0.145 * 3;  // T = 175
     const CameraCase cases[] = {
         // Strict comparisons: at 35 the opening row still holds.
-        {35, Vec3(1.5 * std::sin(3.5), 1.5 * std::cos(3.5), 5.5 - 0.14 * 35), Vec3(0, 0, 1)},
-        {36, Vec3(0.5 * std::sin(3.6), 0.5 * std::cos(3.6), 3 - 0.13), Vec3(0.3, 1, 0)},
-        {60, Vec3(1.3 * std::sin(-8.4), 1.3 * std::cos(-8.4), 0.5), Vec3(0.3, 0, 1)},
-        {76, Vec3(1.3 * std::sin(-0.14 * 76), 1.3 * std::cos(-0.14 * 76), 0.5), Vec3(0.3, 0, 1)},
-        {86, Vec3(-0.05, 0.7 - 2.6, 0.5 / 5.9 + 0.3), Vec3(0, 0, 1)},
-        {130, Vec3(0, 0.6 - 3.5, -0.3), Vec3(0, 0, 1)},
-        {160, Vec3(0, 10 * 0.028 * 7, -0.3), Vec3(0.2 * std::sin(0.23 * 160), 0, 1)},
-        {190, Vec3(0, 0.06 * 13, -2.3), Vec3(1, 0, 0)},
+        {35, Vec3(1.5 * sin(3.5), 1.5 * cos(3.5), 5.5 - 0.14 * 35), early(35), Vec3(0, 0, 1)},
+        {36, Vec3(0.5 * sin(3.6), 0.5 * cos(3.6), 3 - 0.13), early(36), Vec3(0.3, 1, 0)},
+        {60, Vec3(1.3 * sin(-8.4), 1.3 * cos(-8.4), 0.5), swing(60), Vec3(0.3, 0, 1)},
+        {76, Vec3(1.3 * sin(-0.14 * 76), 1.3 * cos(-0.14 * 76), 0.5), swing(76), Vec3(0.3, 0, 1)},
+        {86, Vec3(-0.05, 0.7 - 2.6, 0.5 / 5.9 + 0.3), Vec3(0, 3, 3 / 4.5 + 0.5), Vec3(0, 0, 1)},
+        {110, Vec3(1.6 * sin(5.95), 1.6 * cos(5.95), -0.46), Vec3(0, 0, 4 / 6.5 + 2.5 - 1.98), Vec3(0, 0, 1)},
+        {130, Vec3(0, 0.6 - 3.5, -0.3), Vec3(sin(52.0), cos(0.54 * 130) + 4, sin(65.0) - 1.36), Vec3(0, 0, 1)},
+        {160, Vec3(0, 10 * 0.028 * 7, -0.3), Vec3(sin(64.0), cos(0.54 * 160) - 8, sin(80.0) - 3.9 - 0.196),
+         Vec3(0.2 * sin(0.23 * 160), 0, 1)},
+        {175, Vec3(0, 10 * 0.028 * 22, -q1 - 0.3), Vec3(sin(70.0), cos(0.54 * 175) - 8, sin(87.5) + 3 + 6 * q1 - 3.9 - 0.616),
+         Vec3(0.2 * sin(0.23 * 175), 0, 1)},
+        {190, Vec3(0, 0.06 * 13, -2.3), Vec3(0, 0.06 * 13, 0), Vec3(1, 0, 0)},
     };
     for (const CameraCase& c : cases) {
         demo->renderMainScene(*ctx_, 1.0, c.T);
-        EXPECT_NEAR(ctx_->cameraEye.x, c.eye.x, 1e-12) << c.T;
-        EXPECT_NEAR(ctx_->cameraEye.y, c.eye.y, 1e-12) << c.T;
-        EXPECT_NEAR(ctx_->cameraEye.z, c.eye.z, 1e-12) << c.T;
-        EXPECT_NEAR(ctx_->cameraUp.x, c.up.x, 1e-12) << c.T;
-        EXPECT_NEAR(ctx_->cameraUp.y, c.up.y, 1e-12) << c.T;
-        EXPECT_NEAR(ctx_->cameraUp.z, c.up.z, 1e-12) << c.T;
-        EXPECT_EQ(ctx_->cameraEye.tag, 1);
+        for (const auto& [got, want, what] : {std::tuple{ctx_->cameraEye, c.eye, "eye"},
+                                              std::tuple{ctx_->cameraCenter, c.centre, "centre"},
+                                              std::tuple{ctx_->cameraUp, c.up, "up"}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-12) << what << " T = " << c.T;
+            EXPECT_NEAR(got.y, want.y, 1e-12) << what << " T = " << c.T;
+            EXPECT_NEAR(got.z, want.z, 1e-12) << what << " T = " << c.T;
+            EXPECT_EQ(got.tag, 1) << what;
+        }
+    }
+}
+
+TEST_F(MainSceneGL, FogIsDenseSquaredExponentialInTheClearColoursLimit) {
+    auto demo = makeDemo();
+    for (const auto& [T, r, g, b] : {std::tuple{50.0, 0.0f, 0.05f, 0.16f}, std::tuple{160.0, 0.2f, 0.25f, 0.36f}}) {
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_DENSITY, 1);
+        glFogf(GL_FOG_START, 0);
+        glFogf(GL_FOG_END, 1);
+        demo->renderMainScene(*ctx_, 1.0, T);
+        GLint mode = 0;
+        glGetIntegerv(GL_FOG_MODE, &mode);
+        EXPECT_EQ(mode, GL_EXP2) << T;
+        GLfloat value = 0, colour[4];
+        glGetFloatv(GL_FOG_DENSITY, &value);
+        EXPECT_FLOAT_EQ(value, 0.35f) << T;
+        glGetFloatv(GL_FOG_START, &value);
+        EXPECT_FLOAT_EQ(value, 1.0f) << T;
+        glGetFloatv(GL_FOG_END, &value);
+        EXPECT_FLOAT_EQ(value, 5.0f) << T;
+        glGetFloatv(GL_FOG_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[0], r) << T;
+        EXPECT_FLOAT_EQ(colour[1], g) << T;
+        EXPECT_FLOAT_EQ(colour[2], b) << T;
+        EXPECT_FLOAT_EQ(colour[3], 1.0f) << T;
     }
 }
 

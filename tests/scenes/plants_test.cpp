@@ -69,8 +69,8 @@ TEST_F(PlantsGL, LeafFliesAwayFiveSecondsAfterItsTurn) {
     for (double T : {60.05, 80.95, 81.05, 83.05, 86.55, 88.95}) {
         EXPECT_EQ(countFrame(*demo, *ctx, T), stems + expectedLeaves(T)) << "T = " << T;
     }
-    // Leaf 0 of plant 0 is the first to go, at T = 81.
-    EXPECT_EQ(expectedLeaves(80.95) - expectedLeaves(81.05), 1u);
+    // Leaf 0 of plant 0 is the first to go, at T = 81, and the only one by 81.05.
+    EXPECT_EQ(countFrame(*demo, *ctx, 80.95) - countFrame(*demo, *ctx, 81.05), 1u);
     // From T = 89 no leaves at all.
     EXPECT_EQ(countFrame(*demo, *ctx, 89.0), stems);
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "audio/music.h"
+#include "shell/frame_input.h"
 #include "capture/screen_readback.h"
 #include "platform/counter.h"
 #include "platform/message_box.h"
@@ -100,6 +102,74 @@ TEST(ShowShellGL, EscapeFadesPictureAndSoundAndEnds) {
 
     platform::useRealCounter();
     runMode() = RunMode{};
+    std::filesystem::current_path(startDir);
+}
+
+// Stands in for the demo object in effect table entry 0 and keeps what render was given.
+class WatchingEffect final : public Effect {
+public:
+    void setTime(const double&) override {}
+    void render(double&, Pbuffer&, RenderContext&, FrameInput& input) override {
+        ++frames;
+        mouseX = input.mouseX;
+        mouseY = input.mouseY;
+    }
+    void reserved1() override {}
+    void init(RenderContext&) override {}
+    void reserved2() override {}
+
+    int frames = 0;
+    double mouseX = -1, mouseY = -1;
+};
+
+TEST(ShowShellGL, RenderSeesNoSidewaysCursorAndTheShowEndsOnTimeEvenWhileFading) {
+    TempDir scratch;
+    const std::filesystem::path data = showDataFolder(scratch.path() / "data", true);
+    const std::filesystem::path startDir = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    platform::setDialogsEnabled(false);
+    platform::useVirtualCounter(60);
+    runMode().capture = true;
+    demoClock() = DemoClock{};
+    fadeState() = FadeState{};
+    ASSERT_TRUE(openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, true));
+    Effect* const demo = effectTable[0];
+    WatchingEffect watching;
+    effectTable[0] = &watching;
+
+    // Offline the cursor rests at the picture's centre, which is off the centre of the
+    // full-screen mode's 640x480 reference: both offsets are (400 - 320) * 0.028125 = 2.25
+    // and (300 - 240) * 0.0375 = 2.25. The effect sees the sideways offset as 0.
+    platform::advanceVirtualCounter(1);
+    ASSERT_EQ(updateFrame(), FrameOutcome::Continue);
+    EXPECT_EQ(watching.frames, 1);
+    EXPECT_EQ(watching.mouseX, 0.0);
+    EXPECT_DOUBLE_EQ(watching.mouseY, 2.25);
+    EXPECT_DOUBLE_EQ(frameInput().mouseX, 2.25);  // restored after render
+    EXPECT_DOUBLE_EQ(frameInput().mouseY, 2.25);
+
+    // A fade just begun, far from its end; the clock is pulled 5 % of the way to the music
+    // each frame, so it is set where that pull leaves it just before or just after 191.15.
+    fadeState().fadeStarted = true;
+    auto frameAt = [&](double target) {
+        const double music = static_cast<double>(musicPosition()) / musicFrequency();
+        const double step = 1.0 / 60;
+        demoClock().time = (target - step * (1 - kSyncGain) - kSyncGain * music) / (1 - kSyncGain);
+        fadeState().fadeStart = target - 0.1;
+        platform::advanceVirtualCounter(1);
+        return updateFrame();
+    };
+    EXPECT_EQ(frameAt(191.12), FrameOutcome::Continue);
+    EXPECT_NEAR(demoClock().time, 191.12, 0.01);
+    EXPECT_EQ(frameAt(191.18), FrameOutcome::ShowOver);
+    EXPECT_NEAR(demoClock().time, 191.18, 0.01);
+    EXPECT_LT(fadeLevel(demoClock().time, fadeState().fadeStart).f, 0.5);
+
+    effectTable[0] = demo;
+    endShow();
+    platform::useRealCounter();
+    runMode() = RunMode{};
+    fadeState() = FadeState{};
     std::filesystem::current_path(startDir);
 }
 

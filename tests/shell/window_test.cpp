@@ -54,24 +54,6 @@ TEST(CloseDisplay, SafeWithNothingOpenAndTwice) {
     EXPECT_EQ(windowState().windowRC, nullptr);
 }
 
-// Events are all handled before the next frame, so a quick tap arrives as a key-down and a
-// key-up together: the frame must still see it.
-TEST(Escape, ATapBetweenTwoFramesStartsTheFadeOnce) {
-    using platform::WindowEvent;
-    using platform::WindowEventType;
-    fadeState() = FadeState{};
-    checkEscape();
-    EXPECT_FALSE(fadeState().fadeStarted);
-    windowProc(WindowEvent{WindowEventType::KeyDown, platform::kKeyEscape, 0, 0});
-    windowProc(WindowEvent{WindowEventType::KeyUp, platform::kKeyEscape, 0, 0});
-    checkEscape();
-    EXPECT_TRUE(fadeState().fadeStarted);
-    EXPECT_FALSE(windowState().keysPressed[platform::kKeyEscape]);  // seen once, then forgotten
-    fadeState() = FadeState{};
-    checkEscape();
-    EXPECT_FALSE(fadeState().fadeStarted);
-}
-
 using WindowProcGL = GlTest;
 
 TEST_F(WindowProcGL, ActiveKeysQuitAndResize) {
@@ -100,6 +82,32 @@ TEST_F(WindowProcGL, ActiveKeysQuitAndResize) {
     const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
     EXPECT_NEAR(p[5], f, 1e-5);
     EXPECT_NEAR(p[0], f / (800.0 / 600.0), 1e-5);
+}
+
+// Press and release both handled before the frame looks at the keys: the tap still starts
+// the fade, once; a frame with no new press does not start it.
+TEST(EscapeKey, TapBetweenTwoFramesStartsTheFade) {
+    using platform::WindowEvent;
+    using platform::WindowEventType;
+    WindowState& ws = windowState();
+    fadeState() = FadeState{};
+    ws.escapeWentDown = false;
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
+
+    windowProc(WindowEvent{WindowEventType::KeyDown, platform::kKeyEscape, 0, 0});
+    windowProc(WindowEvent{WindowEventType::KeyUp, platform::kKeyEscape, 0, 0});
+    EXPECT_FALSE(ws.keys[platform::kKeyEscape]);
+    checkEscape();
+    EXPECT_TRUE(fadeState().fadeStarted);
+    EXPECT_FALSE(ws.escapeWentDown);
+
+    // Another key's tap is not Escape.
+    fadeState() = FadeState{};
+    windowProc(WindowEvent{WindowEventType::KeyDown, 'A', 0, 0});
+    windowProc(WindowEvent{WindowEventType::KeyUp, 'A', 0, 0});
+    checkEscape();
+    EXPECT_FALSE(fadeState().fadeStarted);
 }
 
 TEST_F(WindowProcGL, ZeroHeightCountsAsOne) {

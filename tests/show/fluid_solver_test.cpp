@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "show/fluid_solver.h"
+#include "show/frame_composition.h"
 
 namespace {
 
@@ -269,6 +270,47 @@ TEST(FluidSolver, TheShowsStirringStaysFiniteAndBounded) {
     for (size_t p = 0; p < fluid.fluidImage.size(); p += 3) white += fluid.fluidImage[p] == 255;
     EXPECT_GT(white, 100);
     EXPECT_LT(white, kGrid * kGrid / 2);
+}
+
+struct FluidFrameCase {
+    double T;
+    bool runs;
+    float viscosity;
+    double stepScale;  // the solver's time step is this times dt
+};
+
+// The frame composition's own call: stirred corners, the step with the viscosity and time
+// step of the show's two halves, the image with gain 1.9, and nothing at all outside the
+// fluid's window or in its four still dips.
+TEST(FluidSolver, FrameCompositionStirsStepsAndPaintsOnlyInsideItsWindow) {
+    const FluidFrameCase cases[] = {
+        {15.0, false, 0, 0},     {15.01, true, 5e-5f, 1.3}, {34.6, false, 0, 0},     {40.0, true, 5e-5f, 1.3},
+        {53.0, false, 0, 0},     {76.0, false, 0, 0},       {97.0, true, 5e-5f, 1.3}, {98.5, false, 0, 0},
+        {102.0, true, 3e-5f, 1.0}, {110.0, true, 3e-5f, 1.0}, {116.0, false, 0, 0},   {150.0, false, 0, 0},
+    };
+    const double dt = 1.0 / 60;
+    for (const FluidFrameCase& c : cases) {
+        SCOPED_TRACE(c.T);
+        // A fluid already in motion, so every grid and the image have something to lose.
+        FluidSolver fluid(kGrid);
+        for (int frame = 0; frame < 5; ++frame) {
+            stirCorners(fluid, 20.0 + frame * dt);
+            fluid.step(5e-5f, static_cast<float>(1.3 * dt));
+        }
+        fluid.toImage(1.9);
+        FluidSolver expected = fluid;
+        if (c.runs) {
+            stirCorners(expected, c.T);
+            expected.step(c.viscosity, static_cast<float>(c.stepScale * dt));
+            expected.toImage(1.9);
+        }
+        advanceFluid(fluid, c.T, dt);
+        EXPECT_EQ(fluid.u, expected.u);
+        EXPECT_EQ(fluid.v, expected.v);
+        EXPECT_EQ(fluid.u0, expected.u0);
+        EXPECT_EQ(fluid.v0, expected.v0);
+        EXPECT_EQ(fluid.fluidImage, expected.fluidImage);
+    }
 }
 
 }  // namespace

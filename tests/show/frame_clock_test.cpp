@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "math/random.h"
 #include "show/main_demo.h"
 
 namespace {
@@ -101,19 +102,20 @@ TEST(FrameClock, SlowStartScalesTheStepForTheFirstTenSeconds) {
     EXPECT_NEAR(demo->unscaledTime, 10.0, 1e-9);
 }
 
-TEST(FrameClock, FlickerIsAFixedFunctionOfTheDemoTime) {
+TEST(FrameClock, FlickerStartsWhereTheDrawAfterReseedingFromTheTimeIsSmall) {
+    // Every tenth of a second of the show, whatever the generator held before the frame.
     int flickers = 0;
     int frames = 0;
     for (int tenth = 0; tenth < 1900; ++tenth) {
         const double T = tenth * 0.1 + 0.05;
-        auto first = demoAt(T);
-        auto second = demoAt(T);
-        double dt1 = 0.001;
-        double dt2 = 0.001;
-        const FrameLevels a = beginFrameClock(*first, dt1);
-        const FrameLevels b = beginFrameClock(*second, dt2);
-        EXPECT_EQ(a.brightness, b.brightness);
-        flickers += first->flickerTimer > 0;
+        auto demo = demoAt(T);
+        reseedRandom(static_cast<double>(tenth * 7 + 1));
+        for (int i = 0; i < tenth % 5; ++i) random01();
+        double dt = 0.001;
+        beginFrameClock(*demo, dt);
+        const bool starts = flickerDraw(T) < 0.014;
+        EXPECT_EQ(demo->flickerTimer > 0, starts) << "T = " << T;
+        flickers += starts;
         ++frames;
     }
     // About 1.4 % of the tenths of a second start a dip.

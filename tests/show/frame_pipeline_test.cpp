@@ -190,6 +190,12 @@ TEST_F(FramePipelineGL, SameFrameStepsGiveTheSamePictures) {
     for (int i = 0; i < 512; ++i) input.spectrum[i] = static_cast<float>(0.2 + 0.1 * std::sin(i * 0.37));
     Picture first;
     for (int run = 0; run < 2; ++run) {
+        // Each run on a new off-screen buffer, as a show starts on one: the buffer's context
+        // keeps the GL state the frames before left in it, and frames drawn after other tests
+        // (here after the closing frames at T = 197 and 198) differ from frames drawn after
+        // none by one to four levels under the lightening text strips.
+        releasePbuffer(target_);
+        createPbuffer(target_);
         auto demo = newDemo();
         FrameInput frameInput = input;
         runFrames(*demo, frameInput, 33.0, 4);

@@ -12,8 +12,6 @@
 
 extern char** environ;
 
-namespace {
-
 std::vector<std::string> childEnvironment(const std::vector<std::string>& changes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -25,6 +23,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& change
     }
     return env;
 }
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;

@@ -23,6 +23,9 @@ struct ProgramSetup {
     int signal = SIGINT;
 };
 
+// This process's environment with the changes applied ("NAME=value" set, "NAME" removed).
+std::vector<std::string> childEnvironment(const std::vector<std::string>& changes);
+
 // program is a path; onPath finds one by name in PATH (the name itself when none).
 ProgramRun runProgram(const std::string& program, const ProgramSetup& setup);
 std::string onPath(const std::string& name);

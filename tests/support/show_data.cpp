@@ -1,6 +1,7 @@
 #include "support/show_data.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -49,11 +50,18 @@ bool writeTestJpeg(const std::string& path, int size) {
 
 fs::path showFontFile() { return fs::path(HALVEX_TEST_DATA_DIR) / "fonts" / "DejaVuSans-Bold.ttf"; }
 
-fs::path showDataFolder(const fs::path& folder, bool withMusic) {
+bool showDataBuilt() {
+    if (std::getenv("HALVEX_TEST_WITHOUT_DATA")) return false;
     const fs::path built = HALVEX_TEST_DATA_DIR;
     bool complete = fs::exists(built / kShowMusicFile);
     for (const char* name : kTextures)
         complete = complete && fs::exists(built / "textures" / (std::string(name) + ".jpg"));
+    return complete;
+}
+
+fs::path showDataFolder(const fs::path& folder, bool withMusic) {
+    const fs::path built = HALVEX_TEST_DATA_DIR;
+    const bool complete = showDataBuilt();
     if (complete && withMusic) return built;
 
     fs::create_directories(folder / "music");

@@ -7,6 +7,11 @@
 
 inline constexpr const char* kShowMusicFile = "music/[Vantrel] Orrinade.ogg";
 
+// Whether the build's data folder holds the music and every picture. Setting the environment
+// variable HALVEX_TEST_WITHOUT_DATA makes it answer no, so the suites can be run as on a build
+// without the generated data.
+bool showDataBuilt();
+
 // Returns the folder to use: the build's data folder when it is complete and music is
 // wanted, else `folder`, filled with the pictures (copied from the build's when complete,
 // else made here) and, when withMusic, a 2-second track.

@@ -15,7 +15,7 @@ TEST(Timer, RunningSumOfDifferences) {
     EXPECT_EQ(readTimerAt(timer, 1001, 10), 0.1);
     // Each reading adds its own quotient: 0.1 + 0.2 in floating point, not 3 / 10.
     EXPECT_EQ(readTimerAt(timer, 1003, 10), 0.1 + 0.2);
-    EXPECT_NE(0.1 + 0.2, 0.3);
+    EXPECT_NE(timer.accumulated, (1003 - 1000) / 10.0);  // not one quotient of the whole count
     // The frequency is taken at every reading.
     EXPECT_EQ(readTimerAt(timer, 1007, 2), 0.1 + 0.2 + 2.0);
     resetTimerAt(timer, 5);

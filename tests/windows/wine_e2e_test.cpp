@@ -213,6 +213,7 @@ TEST_F(WindowsWineE2E, NoAudioDeviceExitsOneSuggestingNoSound) {
     const ProgramRun run = runWindowsProgram({"--windowed", "--no-dialogs"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("cannot start the sound device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--no-sound"), std::string::npos) << run.err;
 }
 
 // No ffmpeg.exe beside the program or on Wine's PATH: the video capture says where it looked

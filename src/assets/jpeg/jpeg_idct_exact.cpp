@@ -83,6 +83,10 @@ bool acZero(const int16_t* in, int step) {
 }  // namespace
 
 void idctExact(const int16_t* coefficients, int16_t* scratch, uint8_t* out) {
+    // Columns first, then rows: this is the order of libjpeg-turbo's integer transform, and
+    // the two orders round the intermediate 16-bit values differently, so any other order
+    // would miss its output by one in some samples. libjpeg-turbo is the oracle this path is
+    // tested against byte for byte, so its order is kept.
     // First pass down the columns into the scratch block, kept to 16 bits.
     int64_t sums[8];
     for (int column = 0; column < 8; ++column) {

@@ -114,7 +114,8 @@ void JpegDecoder::decodeProgressiveScan() {
                             if (k > 63) jpegFail(kJpegDecodeError);
                             block[kJpegNaturalOrder[k]] = low16(static_cast<int64_t>(value) * positive);
                         } else if (run == 15) {
-                            k += 15;
+                            k += 15;  // sixteen zeros, the last of them at k
+                            if (k > 63) jpegFail(kJpegDecodeError);
                         } else {
                             // End of band: this block and 2^run + (run more bits) - 1 after it.
                             eobRun_ = 1 << run;
