@@ -1,20 +1,20 @@
 // halvex3: reads the command line, settles the data folder, and hands over to the shell.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "capture/capture_checks.h"
 #include "capture/capture_run.h"
 #include "audio/music.h"
 #include "capture/frame_sink_factory.h"
-#include "capture/output_files.h"
+#include "platform/output_files.h"
 #include "platform/message_box.h"
+#include "platform/program_location.h"
+#include "platform/text_encoding.h"
 #include "platform/shutdown.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
@@ -31,14 +31,18 @@ bool enterDataFolder(const std::string& given) {
     std::error_code ec;
     fs::path folder;
     if (!given.empty()) {
-        folder = given;
+        folder = platform::pathFromUtf8(given);
     } else {
-        const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "data";
-        if (ec || !fs::is_directory(beside, ec)) return true;
+        const fs::path program = platform::programFolder();
+        if (program.empty()) return true;
+        const fs::path beside = program / "data";
+        if (!fs::is_directory(beside, ec)) return true;
         folder = beside;
     }
-    if (chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.c_str(), std::strerror(errno));
+    fs::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.string().c_str(),
+                     ec.message().c_str());
         return false;
     }
     return true;
@@ -50,7 +54,7 @@ bool prepareCaptureOutput(const CaptureOptions& capture, OutputLock& lock) {
     bool ok = checkCaptureTimes(capture, error) && checkCaptureOutputs(capture, error);
     const CaptureKind kind = captureKind(capture.output);
     if (ok && kind != CaptureKind::Discard) {
-        fs::path target = fs::path(capture.output).lexically_normal();
+        fs::path target = platform::pathFromUtf8(capture.output).lexically_normal();
         if (target.filename().empty()) target = target.parent_path();
         std::error_code ec;
         if (kind == CaptureKind::Frames) fs::create_directories(target, ec);
@@ -64,7 +68,11 @@ bool prepareCaptureOutput(const CaptureOptions& capture, OutputLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine command = parseCommandLine(argc, argv);
+    std::vector<std::string> arguments = platform::utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const CommandLine command = parseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     switch (command.action) {
         case CommandAction::Help:
             std::fputs(usageText(), stdout);
@@ -99,9 +107,10 @@ int main(int argc, char** argv) {
     if (options.capture) {
         std::error_code ec;
         if (captureKind(capture.output) != CaptureKind::Discard)
-            capture.output = std::filesystem::absolute(capture.output, ec).string();
+            capture.output = platform::utf8FromPath(std::filesystem::absolute(platform::pathFromUtf8(capture.output), ec));
         if (!capture.frameTimesFile.empty())
-            capture.frameTimesFile = std::filesystem::absolute(capture.frameTimesFile, ec).string();
+            capture.frameTimesFile =
+                platform::utf8FromPath(std::filesystem::absolute(platform::pathFromUtf8(capture.frameTimesFile), ec));
     }
     // Refused before anything is rendered; the lock keeps a second capture of the same
     // output from starting while this one runs. Static, so that an exit() during start-up

@@ -1,7 +1,5 @@
 #include "capture/capture_checks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,7 +8,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "capture/output_files.h"
+#include "platform/output_files.h"
+#include "platform/text_encoding.h"
 #include "shell/fade.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +25,9 @@ std::string secondsText(double seconds) {
 // The file system's limits for a name in folder: one name part, and the whole path.
 bool nameFits(const fs::path& path, std::string& error) {
     const fs::path folder = path.parent_path();
-    errno = 0;
-    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
-    const long pathMax = pathconf(folder.c_str(), _PC_PATH_MAX);
+    const FileNameLimits limits = fileNameLimits(folder);
+    const long nameMax = limits.nameMax;
+    const long pathMax = limits.pathMax;
     const size_t name = path.filename().string().size();
     if (nameMax > 0 && name > static_cast<size_t>(nameMax)) {
         error = "cannot write " + path.string() + ": its name has " + std::to_string(name) +
@@ -53,7 +52,8 @@ bool folderWritable(const fs::path& folder, const fs::path& target, std::string&
         error = "cannot write " + target.string() + ": " + reason;
         return false;
     }
-    ::unlink(probe.c_str());
+    std::error_code ec;
+    fs::remove(platform::pathFromUtf8(probe), ec);
     return true;
 }
 

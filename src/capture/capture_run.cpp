@@ -1,6 +1,5 @@
 #include "capture/capture_run.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 
 #include "capture/capture_checks.h"
 #include "capture/capture_progress.h"
+#include "platform/terminal.h"
 #include "capture/capture_signals.h"
 #include "capture/frame_sink.h"
 #include "capture/frame_output.h"
@@ -63,7 +63,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     }
 
     const Clock::time_point start = Clock::now();
-    const ProgressPace pace = progressPace(isatty(fileno(stderr)) == 1);
+    const ProgressPace pace = progressPace(platform::stderrIsTerminal());
     // The first line comes with the first frame, on a terminal and in a log alike, so that even
     // a capture shorter than one interval leaves a line saying how far it got.
     Clock::time_point lastProgress = start - pace.interval;

@@ -1,17 +1,14 @@
 #include "capture/ffmpeg_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "capture/capture_signals.h"
-#include "capture/output_files.h"
+#include "platform/output_files.h"
+#include "platform/program_location.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +43,8 @@ bool FfmpegSink::open(int width, int height, std::string& error) {
 
     program_ = findOnPath("ffmpeg");
     if (program_.empty()) {
-        error = "cannot find the ffmpeg program on PATH; install it (Debian: apt-get install ffmpeg), or capture "
-                "PNG frames into a folder with --capture DIR/";
+        error = platform::missingProgramAdvice("ffmpeg") + ", or capture PNG frames into a folder with --capture DIR" +
+                (fs::path::preferred_separator == '\\' ? "\\" : "/");
         return false;
     }
     const fs::path output = fs::absolute(settings_.output).lexically_normal();

@@ -157,7 +157,7 @@ void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, s
         glDisable(GL_CULL_FACE);
         glDisable(GL_ALPHA_TEST);
         glDisable(GL_STENCIL_TEST);
-        glActiveTexture(GL_TEXTURE0);
+        glsl::activeTexture(GL_TEXTURE0);
         glEnable(GL_TEXTURE_2D);
         drawBoxFiltered(output, screen);
     }

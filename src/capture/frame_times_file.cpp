@@ -4,7 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "capture/output_files.h"
+#include "platform/output_files.h"
+#include "platform/text_encoding.h"
 
 FrameTimesFile::~FrameTimesFile() {
     if (file_) std::fclose(file_);
@@ -19,7 +20,7 @@ bool FrameTimesFile::failed(std::string& error) {
 bool FrameTimesFile::open(const std::string& target, std::string& error) {
     target_ = target;
     std::string reason;
-    temporary_ = makeTemporaryFile(std::filesystem::path(target).parent_path(), ".csv", reason);
+    temporary_ = makeTemporaryFile(platform::pathFromUtf8(target).parent_path(), ".csv", reason);
     if (temporary_.empty()) {
         error = "cannot write the frame times to " + target + ": " + reason;
         return false;

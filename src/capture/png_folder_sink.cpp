@@ -9,25 +9,27 @@
 #include <filesystem>
 #include <vector>
 
-#include "capture/output_files.h"
+#include "platform/output_files.h"
+#include "platform/text_encoding.h"
 
 bool PngFolderSink::open(int width, int height, std::string& error) {
     width_ = width;
     height_ = height;
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (ec || !std::filesystem::is_directory(folder_)) {
+    const std::filesystem::path folder = platform::pathFromUtf8(folder_);
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
         error = "cannot create the folder " + folder_ + (ec ? " (" + ec.message() + ")" : "");
         return false;
     }
-    sweepStaleTemporaries(folder_);
+    sweepStaleTemporaries(folder);
     return true;
 }
 
 bool PngFolderSink::write(const uint8_t* rgb, long frameNumber, double, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "%06ld.png", frameNumber);
-    return writePng((std::filesystem::path(folder_) / name).string(), rgb, width_, height_, error);
+    return writePng(platform::utf8FromPath(platform::pathFromUtf8(folder_) / name), rgb, width_, height_, error);
 }
 
 bool PngFolderSink::finish(std::string&) { return true; }
@@ -74,7 +76,7 @@ bool PngFolderSink::writePng(const std::string& path, const uint8_t* rgb, int wi
                              std::string& error) {
     // Written beside the target and renamed over it when whole: a full disk or a kill
     // never leaves a cut picture under the frame's name.
-    const std::filesystem::path target(path);
+    const std::filesystem::path target = platform::pathFromUtf8(path);
     std::string reason;
     const std::string temporary = makeTemporaryFile(target.parent_path(), ".png", reason);
     if (temporary.empty()) {

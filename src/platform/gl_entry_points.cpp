@@ -45,6 +45,7 @@ HALVEX_LAZY_ENTRY(PFNGLUSEPROGRAMPROC, useProgram, "glUseProgram")
 HALVEX_LAZY_ENTRY(PFNGLGETUNIFORMLOCATIONPROC, getUniformLocation, "glGetUniformLocation")
 HALVEX_LAZY_ENTRY(PFNGLUNIFORM1IPROC, uniform1i, "glUniform1i")
 HALVEX_LAZY_ENTRY(PFNGLUNIFORM2FPROC, uniform2f, "glUniform2f")
+HALVEX_LAZY_ENTRY(PFNGLACTIVETEXTUREPROC, activeTexture, "glActiveTexture")
 
 }  // namespace glsl
 

@@ -71,6 +71,8 @@ extern PFNGLUSEPROGRAMPROC useProgram;
 extern PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
 extern PFNGLUNIFORM1IPROC uniform1i;
 extern PFNGLUNIFORM2FPROC uniform2f;
+// OpenGL 1.3: Windows' opengl32 exports only OpenGL 1.1 functions.
+extern PFNGLACTIVETEXTUREPROC activeTexture;
 
 }  // namespace glsl
 

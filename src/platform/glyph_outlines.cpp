@@ -1,6 +1,5 @@
 #include "platform/glyph_outlines.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -11,8 +10,6 @@
 namespace platform {
 
 namespace {
-
-constexpr const char* kFacePattern = "DejaVu Sans:bold";
 
 struct Flattener {
     double unitsPerEm = 1.0;
@@ -91,29 +88,6 @@ void tidy(std::vector<GlyphPoint>& contour) {
 }
 
 }  // namespace
-
-std::string findBoldSansFont() {
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFacePattern));
-    if (pattern) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        if (match) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-                file = reinterpret_cast<const char*>(path);
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
-}
 
 bool loadGlyphOutlines(const std::string& fontFile, int first, int count, double maxDeviation,
                        std::vector<GlyphOutline>& glyphs, std::string& error) {

@@ -19,10 +19,6 @@ struct GlyphOutline {
     double advance = 0.0;                           // horizontal, em units
 };
 
-// The file of "DejaVu Sans:bold" as fontconfig resolves it (another bold sans face when that
-// one is missing). Empty when fontconfig finds no face at all.
-std::string findBoldSansFont();
-
 // Outlines of the character codes first .. first + count - 1 (Unicode code points; the
 // face's missing-glyph shape for codes it has no glyph for). Curves are flattened to within
 // maxDeviation em of the true curve. False with a reason when the face cannot be read.

@@ -1,7 +1,9 @@
 #include "platform/sound.h"
 
 #include <SDL2/SDL.h>
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -91,9 +93,12 @@ void fillBuffer(void*, Uint8* stream, int length) {
 // reports the failure that the show then explains in its own words. Its error handler is
 // replaced by one that drops them. The library is reached by name, as SDL may load it
 // either way; both then share the one loaded copy and its handler.
+#if defined(__linux__)
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void silenceAlsaErrors() {
+#if defined(__linux__)
     static bool silenced = false;
     if (silenced) return;
     silenced = true;
@@ -102,6 +107,7 @@ void silenceAlsaErrors() {
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetErrorHandler = int (*)(ErrorHandler);
     if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+#endif
 }
 
 uint64_t clampToTrack(uint64_t frame) {
@@ -117,7 +123,7 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
     gSound.mixRate = mixRate;
     gSound.volume = 255;
     if (output == SoundOutput::Virtual) return true;
-    if (output == SoundOutput::SilentDevice) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (output == SoundOutput::SilentDevice) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     silenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio system: ") + SDL_GetError();

@@ -42,7 +42,7 @@ bool displayAvailable() {
 }
 
 bool startVideo(bool headlessFallback, std::string& error) {
-    if (headlessFallback && !displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (headlessFallback && !displayAvailable()) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -16,6 +17,12 @@ namespace {
 constexpr double kFlatness = 0.002;
 
 using TessVertex = std::array<GLdouble, 3>;
+
+// The callback type gluTessCallback takes: GLU headers give it different names (or none), so
+// it is read off the function's own declaration.
+template <typename Result, typename Tess, typename Which, typename Callback>
+Callback callbackParameter(Result (*)(Tess, Which, Callback));
+using TessCallback = decltype(callbackParameter(&gluTessCallback));
 
 void tessVertex(void* data) { glVertex3dv(static_cast<const GLdouble*>(data)); }
 void tessBegin(GLenum mode) { glBegin(mode); }
@@ -73,11 +80,11 @@ void emitExtrudedGlyph(const platform::GlyphOutline& glyph, double depth) {
     if (!glyph.contours.empty()) {
         GLUtesselator* tess = gluNewTess();
         gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(tessBegin));
-        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(tessVertex));
-        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(tessEnd));
-        gluTessCallback(tess, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(tessError));
-        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(tessCombine));
+        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(tessBegin));
+        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(tessVertex));
+        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(tessEnd));
+        gluTessCallback(tess, GLU_TESS_ERROR, reinterpret_cast<TessCallback>(tessError));
+        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(tessCombine));
         fillFace(tess, glyph, 0.0, 1.0);
         fillFace(tess, glyph, -depth, -1.0);
         gluDeleteTess(tess);
@@ -90,9 +97,9 @@ void RenderContext::createOutlineFont() {
     fontListBase = glGenLists(kFontListCount);
     std::vector<platform::GlyphOutline> glyphs;
     std::string error;
-    const std::string file = platform::findBoldSansFont();
-    // Without a face the lists stay empty and letters draw nothing.
-    if (file.empty() || !platform::loadGlyphOutlines(file, 0, kFontGlyphCount, kFlatness, glyphs, error)) {
+    // Without the face the lists stay empty and letters draw nothing; the rest of the show runs.
+    if (!platform::loadGlyphOutlines(kFontFile, 0, kFontGlyphCount, kFlatness, glyphs, error)) {
+        std::fprintf(stderr, "halvex3: %s; the show's letters are left out\n", error.c_str());
         glyphs.clear();
     }
     for (int code = 0; code < kFontListCount; ++code) {

@@ -3,6 +3,9 @@
 
 #include "platform/glyph_outlines.h"
 
+// The face the letters are cut from (DejaVu Sans Bold), relative to the data folder: the
+// program ships the file, so every machine draws the same glyphs.
+inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 inline constexpr int kFontListCount = 256;
 inline constexpr int kFontGlyphCount = 123;  // codes 0 .. 122 hold glyphs; 123 .. 255 stay empty
 inline constexpr double kFontExtrusion = 0.2;

@@ -1,4 +1,5 @@
 #include "platform/glyph_outlines.h"
+#include "support/show_data.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ double signedArea(const std::vector<platform::GlyphPoint>& contour) {
 class GlyphOutlines : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        file_ = platform::findBoldSansFont();
+        file_ = showFontFile().string();
         std::string error;
         loaded_ = !file_.empty() && platform::loadGlyphOutlines(file_, 0, 123, 0.002, glyphs_, error);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "render/outline_font.h"
 #include "render/render_context.h"
 #include "support/gl_fixture.h"
+#include "support/show_data.h"
 
 namespace {
 
@@ -28,8 +30,12 @@ protected:
     static void SetUpTestSuite() {
         GlTest::SetUpTestSuite();
         if (!gl_.context) return;
+        // The font file is named relative to the data folder, as the program runs in it.
+        const std::filesystem::path startFolder = std::filesystem::current_path();
+        std::filesystem::current_path(HALVEX_TEST_DATA_DIR);
         ctx_ = std::make_unique<RenderContext>();
         ctx_->createOutlineFont();
+        std::filesystem::current_path(startFolder);
     }
     static void TearDownTestSuite() {
         ctx_.reset();
@@ -76,7 +82,7 @@ std::vector<uint8_t> freeTypeSilhouette(char code, int x0, int y0) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0) return mask;
-    if (FT_New_Face(library, platform::findBoldSansFont().c_str(), 0, &face) == 0) {
+    if (FT_New_Face(library, showFontFile().string().c_str(), 0, &face) == 0) {
         FT_Set_Pixel_Sizes(face, kEmPixels, kEmPixels);
         if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER | FT_LOAD_NO_HINTING) == 0) {
             const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -160,7 +166,7 @@ TEST_F(OutlineFontGL, GlyphIsAClosedSolidOfDepthOneFifthEm) {
     glDisable(GL_CULL_FACE);
     std::vector<platform::GlyphOutline> glyphs;
     std::string error;
-    ASSERT_TRUE(platform::loadGlyphOutlines(platform::findBoldSansFont(), 0, 123, 0.002, glyphs, error)) << error;
+    ASSERT_TRUE(platform::loadGlyphOutlines(showFontFile().string(), 0, 123, 0.002, glyphs, error)) << error;
     for (char code : {'B', 'o', 'A', '%'}) {
         glPushMatrix();
         const std::vector<Triangle> triangles = feedbackTriangles(glyphs[static_cast<size_t>(code)]);
@@ -233,7 +239,7 @@ TEST_F(OutlineFontGL, FrontFacesFaceTheViewerAndBackFacesTheOtherWay) {
 TEST_F(OutlineFontGL, EachCallAdvancesByTheGlyphAdvance) {
     std::vector<platform::GlyphOutline> glyphs;
     std::string error;
-    ASSERT_TRUE(platform::loadGlyphOutlines(platform::findBoldSansFont(), 'W', 1, 0.002, glyphs, error));
+    ASSERT_TRUE(platform::loadGlyphOutlines(showFontFile().string(), 'W', 1, 0.002, glyphs, error));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glCallList(list('W'));

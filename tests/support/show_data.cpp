@@ -48,6 +48,8 @@ bool writeTestJpeg(const std::string& path, int size) {
 }
 
 
+fs::path showFontFile() { return fs::path(HALVEX_TEST_DATA_DIR) / "fonts" / "DejaVuSans-Bold.ttf"; }
+
 bool showDataBuilt() {
     if (std::getenv("HALVEX_TEST_WITHOUT_DATA")) return false;
     const fs::path built = HALVEX_TEST_DATA_DIR;
@@ -64,6 +66,8 @@ fs::path showDataFolder(const fs::path& folder, bool withMusic) {
 
     fs::create_directories(folder / "music");
     fs::create_directories(folder / "textures");
+    fs::create_directories(folder / "fonts");
+    fs::copy_file(showFontFile(), folder / "fonts" / showFontFile().filename(), fs::copy_options::overwrite_existing);
     for (const char* name : kTextures) {
         const fs::path target = folder / "textures" / (std::string(name) + ".jpg");
         if (complete) {

@@ -17,5 +17,8 @@ bool showDataBuilt();
 // else made here) and, when withMusic, a 2-second track.
 std::filesystem::path showDataFolder(const std::filesystem::path& folder, bool withMusic);
 
+// The show's font file, copied into the build's data folder by the build.
+std::filesystem::path showFontFile();
+
 // A baseline JPEG (libjpeg-turbo) of size x size with a colour gradient.
 bool writeTestJpeg(const std::string& path, int size);

@@ -19,6 +19,18 @@ std::string makeTemporaryFile(const std::filesystem::path& folder, const std::st
 // is then still there for the caller to remove.
 bool commitTemporaryFile(const std::string& temporary, const std::string& target, bool replace, std::string& error);
 
+// The lock file that stands for target: inside a frame folder, beside a file (named by a
+// hash of the file's name, so that every process picks the same one).
+std::string outputLockPath(const std::filesystem::path& target, bool isFolder);
+
+// The longest name part and the longest whole path the file system of folder takes; 0 where
+// it sets no limit or does not say.
+struct FileNameLimits {
+    long nameMax = 0;
+    long pathMax = 0;
+};
+FileNameLimits fileNameLimits(const std::filesystem::path& folder);
+
 // Removes from folder the regular files named like our temporaries (.halvex3-XXXXXX.ext)
 // that were last changed more than a day ago; returns how many went.
 int sweepStaleTemporaries(const std::filesystem::path& folder);

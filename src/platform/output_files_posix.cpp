@@ -1,4 +1,4 @@
-#include "capture/output_files.h"
+#include "platform/output_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,33 +39,6 @@ bool commitTemporaryFile(const std::string& temporary, const std::string& target
     return false;
 }
 
-int sweepStaleTemporaries(const fs::path& folder) {
-    static const std::regex ours("\\.halvex3-[A-Za-z0-9]{6}\\.[a-z0-9.]+");
-    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (!std::regex_match(it->path().filename().string(), ours)) continue;
-        if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
-        const auto changed = it->last_write_time(fileEc);
-        if (fileEc || changed > dayAgo) continue;
-        if (fs::remove(it->path(), fileEc)) ++removed;
-    }
-    return removed;
-}
-
-namespace {
-
-// FNV-1a: the same name gives the same lock in every process.
-uint64_t nameHash(const std::string& name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
-}  // namespace
-
 OutputLock::~OutputLock() {
     if (fd_ < 0) return;
     // Unlinked while still held, so a process that opened the same file meanwhile finds it
@@ -77,10 +48,7 @@ OutputLock::~OutputLock() {
 }
 
 bool OutputLock::acquire(const fs::path& target, bool isFolder, std::string& error) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(nameHash(target.filename().string())));
-    path_ = isFolder ? (target / ".halvex3-lock").string()
-                     : (target.parent_path() / (std::string(".halvex3-lock-") + hash)).string();
+    path_ = outputLockPath(target, isFolder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
@@ -106,4 +74,9 @@ bool OutputLock::acquire(const fs::path& target, bool isFolder, std::string& err
     }
     error = "cannot lock " + target.string() + ": its lock file keeps changing";
     return false;
+}
+
+FileNameLimits fileNameLimits(const fs::path& folder) {
+    errno = 0;
+    return {pathconf(folder.c_str(), _PC_NAME_MAX), pathconf(folder.c_str(), _PC_PATH_MAX)};
 }
