@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "capture/error_lines.h"
+
 extern char** environ;
 
 namespace {
@@ -186,28 +188,6 @@ void ChildProcess::terminate() {
 }
 
 std::string ChildProcess::lastErrorLines(size_t lines) const {
-    std::string tail;
-    {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        tail = errorTail_;
-    }
-    // ffmpeg refreshes some lines in place with \r: keep what each line said last.
-    std::vector<std::string> kept;
-    std::string line;
-    auto flush = [&] {
-        const size_t cr = line.rfind('\r');
-        if (cr != std::string::npos) line.erase(0, cr + 1);
-        if (!line.empty()) kept.push_back(line);
-        line.clear();
-    };
-    for (char c : tail) {
-        if (c == '\n')
-            flush();
-        else
-            line += c;
-    }
-    flush();
-    std::string result;
-    for (size_t i = kept.size() > lines ? kept.size() - lines : 0; i < kept.size(); ++i) result += kept[i] + "\n";
-    return result;
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastLines(errorTail_, lines);
 }

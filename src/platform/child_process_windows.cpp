@@ -2,6 +2,7 @@
 // pipes. The class keeps POSIX-shaped members, so here pid_ holds the process handle and
 // input_ a C runtime descriptor wrapping the pipe's write end.
 #include "capture/child_process.h"
+#include "capture/error_lines.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -228,29 +229,6 @@ void ChildProcess::terminate() {
 }
 
 std::string ChildProcess::lastErrorLines(size_t lines) const {
-    std::string tail;
-    {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        tail = errorTail_;
-    }
-    // ffmpeg refreshes some lines in place with \r, and ends lines with \r\n here.
-    std::vector<std::string> kept;
-    std::string line;
-    auto flush = [&] {
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t cr = line.rfind('\r');
-        if (cr != std::string::npos) line.erase(0, cr + 1);
-        if (!line.empty()) kept.push_back(line);
-        line.clear();
-    };
-    for (char c : tail) {
-        if (c == '\n')
-            flush();
-        else
-            line += c;
-    }
-    flush();
-    std::string result;
-    for (size_t i = kept.size() > lines ? kept.size() - lines : 0; i < kept.size(); ++i) result += kept[i] + "\n";
-    return result;
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastLines(errorTail_, lines);
 }
