@@ -186,7 +186,7 @@ bool initGLState() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    initShow();
+    initShow(clearAndPresent);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "audio/music.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
-#include "shell/display.h"
 #include "shell/window_state.h"
 #include "show/effect.h"
 #include "show/main_demo.h"
@@ -24,11 +23,11 @@ MusicOutput musicOutput() {
 
 }  // namespace
 
-void initShow() {
+void initShow(LoadingHook loadingHook) {
     RenderContext& ctx = renderContext();
     ctx.displayMode = 2;
     gDisplayMode = 2;
-    ctx.loadingHook = clearAndPresent;
+    ctx.loadingHook = loadingHook;
 
     // The buffer's context must exist before any texture or display list, so that it
     // shares them all.
