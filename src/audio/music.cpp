@@ -19,6 +19,12 @@ platform::SoundOutput soundOutput(MusicOutput output) {
     return platform::SoundOutput::Device;
 }
 
+[[noreturn]] void failToLoad(const std::string& error) {
+    platform::soundClose();
+    const std::string text = std::string("Cannot load the music file \"") + kMusicFile + "\": " + error;
+    failStartup(text.c_str(), "ERROR", platform::MessageIcon::Stop, "");
+}
+
 }  // namespace
 
 void startMusic(MusicOutput output) {
@@ -30,14 +36,15 @@ void startMusic(MusicOutput output) {
         failStartup("Problem initializing FMod. \nProgram will now exit.", "Halvex 3. Tarvelon !  ",
                     platform::MessageIcon::Information, detail);
     }
-    if (!platform::soundLoadTrack(kMusicFile, error)) {
-        platform::soundClose();
-        const std::string text = std::string("Cannot load the music file \"") + kMusicFile + "\": " + error;
-        failStartup(text.c_str(), "ERROR", platform::MessageIcon::Stop, "");
-    }
+    if (!platform::soundLoadTrack(kMusicFile, error)) failToLoad(error);
     platform::soundPlay();
     platform::soundSetPosition(0);
     platform::soundEnableSpectrum(true);
+}
+
+void checkMusicTrack() {
+    const std::string error = platform::soundTrackError();  // a copy: closing the sound clears it
+    if (!error.empty()) failToLoad(error);
 }
 
 void prefetchMusic() { platform::soundPrefetchTrack(kMusicFile); }

@@ -23,6 +23,10 @@ void startMusic(MusicOutput output);
 // the result, and reports a missing or damaged file then, in its usual place.
 void prefetchMusic();
 
+// Live playback starts while the end of the track is still decoding: a track found damaged
+// there ends the program as an unloadable one does at start (exit status 1).
+void checkMusicTrack();
+
 uint32_t musicPosition();
 int musicFrequency();
 // The whole track has been played (its position no longer moves).

@@ -5,10 +5,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
 bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error) {
+    return decodeOggFile(path, track, error, 0.0, {});
+}
+
+bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error, double openingSeconds,
+                   const std::function<void(DecodedTrack)>& onOpening) {
     track = DecodedTrack{};
     FILE* file = std::fopen(path, "rb");
     if (!file) {
@@ -31,6 +37,8 @@ bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error) {
     track.rate = static_cast<int>(info->rate);
     const ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (total > 0) track.samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(track.channels));
+    const size_t openingSamples = static_cast<size_t>(openingSeconds * track.rate) * static_cast<size_t>(track.channels);
+    bool openingHanded = !onOpening;
 
     char buffer[16384];
     int section = 0;
@@ -48,6 +56,16 @@ bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error) {
         const size_t old = track.samples.size();
         track.samples.resize(old + count);
         std::memcpy(track.samples.data() + old, buffer, count * sizeof(int16_t));
+        if (!openingHanded && track.samples.size() >= openingSamples && track.frameCount() > 0) {
+            openingHanded = true;
+            DecodedTrack opening;
+            opening.channels = track.channels;
+            opening.rate = track.rate;
+            opening.samples.assign(track.samples.begin(),
+                                   track.samples.begin() + static_cast<std::ptrdiff_t>(
+                                                               track.frameCount() * static_cast<size_t>(track.channels)));
+            onOpening(std::move(opening));
+        }
     }
     ov_clear(&vf);
     // A chained stream may change its layout; keep whole frames only.

@@ -3,6 +3,7 @@
 // own rate and channel count.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,11 @@ struct DecodedTrack {
 
 // Decodes an Ogg Vorbis file with libvorbisfile. Returns false with the reason.
 bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error);
+
+// The same, handing the track decoded so far to onOpening once, as soon as it holds
+// openingSeconds of sound (not at all when the whole track is shorter, or fails before), so
+// that playback can start while the rest decodes.
+bool decodeOggFile(const char* path, DecodedTrack& track, std::string& error, double openingSeconds,
+                   const std::function<void(DecodedTrack)>& onOpening);
 
 }  // namespace platform

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <system_error>
 
 #include "platform/counter.h"
@@ -39,19 +41,30 @@ struct SoundState {
 
     // Virtual output: counter value when the run started.
     int64_t virtualStart = 0;
+
+    // Playing from the track's opening while the rest decodes (see soundLoadTrack).
+    bool restPending = false;
+    std::string restError;  // why the rest could not be decoded; the opening then plays alone
 };
 
 SoundState gSound;
 
-// A track decoded on a thread of its own while the show loads its pictures.
+// A track decoded on a thread of its own while the show loads its pictures. Its opening is
+// handed over first, so that live playback need not wait for the whole.
 struct PrefetchedTrack {
     DecodedTrack track;
     bool decoded = false;
     std::string error;
+    bool whole = false;  // the track itself, not only its opening
 };
 
+// Seconds of sound that live playback waits for: the rest decodes hundreds of times faster
+// than it plays, so it is in long before the opening has played.
+constexpr double kOpeningSeconds = 4.0;
+
 std::string gPrefetchPath;
-std::future<PrefetchedTrack> gPrefetch;
+std::future<PrefetchedTrack> gPrefetchOpening;  // the opening, or the whole when shorter or failed
+std::future<PrefetchedTrack> gPrefetch;         // the whole track
 
 double trackFramesPerDeviceFrame() {
     return gSound.mixRate > 0 ? static_cast<double>(gSound.track.rate) / gSound.mixRate : 0.0;
@@ -148,25 +161,64 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
 
 void soundPrefetchTrack(const char* path) {
     gPrefetchPath = path;
+    auto opening = std::make_shared<std::promise<PrefetchedTrack>>();
     try {
-        gPrefetch = std::async(std::launch::async, [file = gPrefetchPath] {
+        gPrefetchOpening = opening->get_future();
+        gPrefetch = std::async(std::launch::async, [file = gPrefetchPath, opening] {
             PrefetchedTrack result;
-            result.decoded = decodeOggFile(file.c_str(), result.track, result.error);
+            bool openingHanded = false;
+            result.decoded = decodeOggFile(file.c_str(), result.track, result.error, kOpeningSeconds,
+                                           [&](DecodedTrack start) {
+                                               opening->set_value(PrefetchedTrack{std::move(start), true, {}, false});
+                                               openingHanded = true;
+                                           });
+            result.whole = true;
+            if (!openingHanded) opening->set_value(result);
             return result;
         });
     } catch (const std::system_error&) {
-        gPrefetch = {};  // no thread to be had: soundLoadTrack decodes in place
+        // No thread to be had: soundLoadTrack decodes in place.
+        gPrefetchOpening = {};
+        gPrefetch = {};
     }
+}
+
+// Takes in the rest of a track that plays from its opening: when it is ready, or, with
+// wait, as soon as it is. A rest that failed leaves the opening to play alone.
+void takeRestOfTrack(bool wait) {
+    if (!gSound.restPending) return;
+    if (!wait && gPrefetch.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    PrefetchedTrack rest = gPrefetch.get();
+    gSound.restPending = false;
+    if (!rest.decoded) {
+        gSound.restError = rest.error;
+        return;
+    }
+    if (gSound.device) SDL_LockAudioDevice(gSound.device);
+    gSound.track = std::move(rest.track);
+    if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
 }
 
 bool soundLoadTrack(const char* path, std::string& error) {
     DecodedTrack track;
+    bool restPending = false;
     if (gPrefetch.valid() && gPrefetchPath == path) {
-        PrefetchedTrack prefetched = gPrefetch.get();
+        // Offline rendering waits for the whole track, so that a damaged one is refused
+        // before any frame is made; live playback starts on the opening.
+        PrefetchedTrack prefetched;
+        if (gSound.output == SoundOutput::Virtual) {
+            gPrefetchOpening = {};
+            prefetched = gPrefetch.get();
+        } else {
+            prefetched = gPrefetchOpening.get();
+        }
         if (!prefetched.decoded) {
+            if (gPrefetch.valid()) gPrefetch.get();
             error = prefetched.error;
             return false;
         }
+        if (prefetched.whole && gPrefetch.valid()) gPrefetch.get();  // the thread is done; let it go
+        restPending = !prefetched.whole;
         track = std::move(prefetched.track);
     } else if (!decodeOggFile(path, track, error)) {
         return false;
@@ -176,8 +228,12 @@ bool soundLoadTrack(const char* path, std::string& error) {
     gSound.playing = false;
     gSound.baseFrame = gSound.deviceFrames = gSound.anchorFrames = 0;
     if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
+    gSound.restPending = restPending;
+    gSound.restError.clear();
     return true;
 }
+
+const std::string& soundTrackError() { return gSound.restError; }
 
 void soundPlay() {
     if (gSound.track.frameCount() == 0) return;
@@ -231,11 +287,21 @@ static uint64_t framesPlayed() {
     return base + static_cast<uint64_t>(deviceFrames * trackFramesPerDeviceFrame());
 }
 
-uint32_t soundPosition() { return static_cast<uint32_t>(clampToTrack(framesPlayed())); }
+// Frames played so far, once the frames up to there are decoded: while only the opening is
+// in, a position at or past its end waits for the rest.
+static uint64_t decodedFramesPlayed() {
+    const uint64_t played = framesPlayed();
+    takeRestOfTrack(played >= gSound.track.frameCount());
+    return played;
+}
+
+uint32_t soundPosition() { return static_cast<uint32_t>(clampToTrack(decodedFramesPlayed())); }
 
 bool soundFinished() {
+    if (!gSound.playing) return false;
+    const uint64_t played = decodedFramesPlayed();
     const uint64_t end = gSound.track.frameCount();
-    return gSound.playing && end > 0 && framesPlayed() >= end;
+    return end > 0 && played >= end;
 }
 
 int soundFrequency() { return gSound.track.rate; }
@@ -244,8 +310,10 @@ const float* soundSpectrum() {
     if (!gSound.spectrumOn || gSound.track.frameCount() == 0) {
         std::memset(gSound.spectrum, 0, sizeof gSound.spectrum);
     } else {
-        computeSpectrum(gSound.track.samples.data(), gSound.track.frameCount(), gSound.track.channels,
-                        soundPosition(), gSound.spectrum);
+        // The position first: reading it may take in the rest of the track.
+        const uint32_t position = soundPosition();
+        computeSpectrum(gSound.track.samples.data(), gSound.track.frameCount(), gSound.track.channels, position,
+                        gSound.spectrum);
     }
     return gSound.spectrum;
 }
@@ -270,6 +338,9 @@ void soundClose() {
     }
     gSound.playing = false;
     gSound.spectrumOn = false;
+    if (gSound.restPending) gPrefetch = {};  // waits for the decoding thread to end
+    gSound.restPending = false;
+    gSound.restError.clear();
     gSound.track = DecodedTrack{};
     gSound.baseFrame = gSound.deviceFrames = gSound.anchorFrames = 0;
 }

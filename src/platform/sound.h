@@ -1,5 +1,5 @@
 #pragma once
-// The sound stand-in: one track, decoded whole at load, played once on an audio device at
+// The sound stand-in: one track, decoded into memory, played once on an audio device at
 // the mixing rate (signed 16-bit stereo). The playback position is counted in the track's
 // own frames and interpolated between device callbacks with the high-resolution counter;
 // the frequency is the track's rate; the volume runs 0..255; the spectrum is computed at
@@ -24,8 +24,14 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error);
 // Starts decoding the track on a thread of its own, so that the decoding overlaps other
 // start-up work; the next soundLoadTrack of the same path takes the result (and its error).
 void soundPrefetchTrack(const char* path);
-// Decodes the track (or takes the prefetched one). Returns false with the reason.
+// Decodes the track (or takes the prefetched one). Returns false with the reason. On the
+// virtual output the whole prefetched track is waited for; on a device only its first
+// seconds, and the rest is taken in as it is done (a position past what is decoded waits for
+// it), so playback starts sooner.
 bool soundLoadTrack(const char* path, std::string& error);
+// Why the rest of a track that started on its opening could not be decoded; empty when
+// nothing went wrong. The opening then plays alone.
+const std::string& soundTrackError();
 void soundPlay();
 void soundSetPosition(uint32_t frame);
 void soundEnableSpectrum(bool enabled);

@@ -49,6 +49,7 @@ FrameOutcome updateFrame() {
     }
 
     stepDemoClock();
+    checkMusicTrack();
     cursorOffsets(fullscreenRow, cursorX, cursorY, input.mouseX, input.mouseY);
     glLoadIdentity();
 

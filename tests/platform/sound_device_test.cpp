@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "platform/counter.h"
 #include "platform/sound.h"
+#include "platform/spectrum.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
 
@@ -72,6 +75,42 @@ TEST(SoundDevice, ATrackThatHasPlayedOutSaysSo) {
     EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(0.2 * kRate));
     platform::soundClose();
     EXPECT_FALSE(platform::soundFinished());
+}
+
+// Live playback of a prefetched track starts on its first seconds while the rest decodes:
+// a position past them waits for the rest instead of stopping at their end, and the spectrum
+// there is the rest's. The tone changes after 5 s, past the opening the player starts on.
+TEST(SoundDevice, PrefetchedTrackPlaysOnPastItsOpening) {
+    TempDir dir;
+    const std::string path = dir.file("two-tones.ogg");
+    const double binWidth = static_cast<double>(kRate) / platform::kSpectrumWindow;
+    std::vector<float> samples = sineSamples(kRate, 2, 5.0, 20 * binWidth, 0.8);
+    const std::vector<float> second = sineSamples(kRate, 2, 3.0, 60 * binWidth, 0.8);
+    samples.insert(samples.end(), second.begin(), second.end());
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, samples));
+
+    platform::soundPrefetchTrack(path.c_str());
+    std::string error;
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    platform::soundPlay();
+    platform::soundSetPosition(6 * kRate);
+    platform::soundEnableSpectrum(true);
+    EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(6 * kRate));
+    EXPECT_FALSE(platform::soundFinished());
+    const float* spectrum = platform::soundSpectrum();
+    EXPECT_GT(spectrum[60], 0.5f);
+    EXPECT_LT(spectrum[20], 0.05f);
+
+    // The end is the whole track's.
+    platform::soundSetPosition(8 * kRate - kRate / 10);
+    const uint64_t start = SDL_GetPerformanceCounter();
+    while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
+        SDL_Delay(10);
+    EXPECT_TRUE(platform::soundFinished());
+    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(8 * kRate));
+    EXPECT_TRUE(platform::soundTrackError().empty()) << platform::soundTrackError();
+    platform::soundClose();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -82,6 +84,33 @@ TEST(Spectrum, RealOggVorbisTrack) {
     EXPECT_NEAR(out[bin], 1.0, 0.03);
     EXPECT_LT(out[bin + 5], 0.02);
     EXPECT_LT(out[5], 0.02);
+}
+
+// The opening handed out while decoding is the start of the whole track, frame for frame,
+// and comes once, only when the track is longer than it.
+TEST(OggTrack, OpeningIsTheStartOfTheWholeTrack) {
+    TempDir dir;
+    const std::string path = dir.file("three-seconds.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 3.0, 700.0, 0.5)));
+    for (const double seconds : {1.0, 2.5, 10.0}) {
+        std::vector<platform::DecodedTrack> openings;
+        platform::DecodedTrack whole;
+        std::string error;
+        ASSERT_TRUE(platform::decodeOggFile(path.c_str(), whole, error, seconds,
+                                            [&](platform::DecodedTrack opening) { openings.push_back(opening); }))
+            << error;
+        if (seconds > 3.0) {
+            EXPECT_TRUE(openings.empty()) << seconds;
+            continue;
+        }
+        ASSERT_EQ(openings.size(), 1u) << seconds;
+        const platform::DecodedTrack& opening = openings[0];
+        EXPECT_EQ(opening.rate, kRate);
+        EXPECT_EQ(opening.channels, 2);
+        EXPECT_GE(opening.frameCount(), static_cast<size_t>(seconds * kRate)) << seconds;
+        ASSERT_LT(opening.frameCount(), whole.frameCount()) << seconds;
+        EXPECT_TRUE(std::equal(opening.samples.begin(), opening.samples.end(), whole.samples.begin())) << seconds;
+    }
 }
 
 TEST(OggTrack, MissingAndForeignFilesFail) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/counter.h"
+#include "platform/ogg_track.h"
 #include "platform/sound.h"
 #include "platform/spectrum.h"
 #include "support/ogg_writer.h"
@@ -35,6 +36,37 @@ TEST(VirtualSound, PositionFollowsTheVirtualCounter) {
     platform::advanceVirtualCounter(60000 * 10);  // past the end of the track
     EXPECT_LE(platform::soundPosition(), static_cast<uint32_t>(3 * kRate));
     EXPECT_TRUE(platform::soundFinished());
+    platform::soundClose();
+    platform::useRealCounter();
+}
+
+// Offline rendering takes a prefetched track only once it is whole: its position runs on
+// past the first seconds and its spectrum is, value for value, that of the file decoded in
+// one go.
+TEST(VirtualSound, PrefetchedTrackIsTakenWhole) {
+    TempDir dir;
+    const std::string path = dir.file("track.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 8.0, 1000.0, 0.7)));
+    platform::DecodedTrack direct;
+    std::string error;
+    ASSERT_TRUE(platform::decodeOggFile(path.c_str(), direct, error)) << error;
+
+    platform::useVirtualCounter(kRate);
+    platform::soundPrefetchTrack(path.c_str());
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::Virtual, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    platform::soundPlay();
+    platform::soundSetPosition(0);
+    platform::soundEnableSpectrum(true);
+    platform::advanceVirtualCounter(7 * kRate);
+    ASSERT_EQ(platform::soundPosition(), static_cast<uint32_t>(7 * kRate));
+    float expected[platform::kSpectrumSize];
+    platform::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 7 * kRate, expected);
+    const float* spectrum = platform::soundSpectrum();
+    for (int k = 0; k < platform::kSpectrumSize; ++k) ASSERT_EQ(spectrum[k], expected[k]) << k;
+    platform::advanceVirtualCounter(kRate);
+    EXPECT_TRUE(platform::soundFinished());
+    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(direct.frameCount()));
     platform::soundClose();
     platform::useRealCounter();
 }
