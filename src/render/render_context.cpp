@@ -2,7 +2,17 @@
 
 #include <GL/glu.h>
 
+#include <cstdlib>
+#include <new>
+
 int32_t gDisplayMode = 2;
+
+TextureSlotTable::TextureSlotTable()
+    : names_(static_cast<GLuint*>(std::calloc(kTextureSlotCount, sizeof(GLuint)))) {
+    if (!names_) throw std::bad_alloc();
+}
+
+TextureSlotTable::~TextureSlotTable() { std::free(names_); }
 
 RenderContext::RenderContext() {
     gDisplayMode = 2;
@@ -10,7 +20,7 @@ RenderContext::RenderContext() {
 }
 
 RenderContext& renderContext() {
-    // 12 MB of texture names: static storage, zero-filled, never copied.
+    // Never destroyed: the show's last frames and its teardown may still use it.
     static RenderContext* context = new RenderContext();
     return *context;
 }

@@ -25,6 +25,25 @@ inline constexpr int kAbsoluteSlotStart = 85000;
 inline constexpr int kCgProfileArbVp1 = 6150;
 inline constexpr int kCgProfileArbFp1 = 7000;
 
+// The table of texture names, zero from the start. Its 12 MB come zero-filled from the
+// system and are mapped page by page as slots are first touched, so a context costs nothing
+// for the slots it never uses (clearing the whole table up front cost tens of milliseconds
+// before the first frame).
+class TextureSlotTable {
+public:
+    TextureSlotTable();
+    ~TextureSlotTable();
+    TextureSlotTable(const TextureSlotTable&) = delete;
+    TextureSlotTable& operator=(const TextureSlotTable&) = delete;
+
+    GLuint& operator[](long slot) { return names_[slot]; }
+    const GLuint& operator[](long slot) const { return names_[slot]; }
+    GLuint* data() { return names_; }
+
+private:
+    GLuint* names_;
+};
+
 struct RenderContext {
     LoadingHook loadingHook = nullptr;
     FrameInput* frameInput = nullptr;
@@ -44,7 +63,7 @@ struct RenderContext {
     CgParameterHandle cgParameters[kCgProgramCount][kCgParametersPerProgram] = {};
     int vertexProfile = kCgProfileArbVp1;
     int fragmentProfile = kCgProfileArbFp1;
-    GLuint textureSlots[kTextureSlotCount] = {};
+    TextureSlotTable textureSlots;
     int32_t textureSlotBase = 0;
     int32_t displayMode = 2;
     double fovOffset = 0.0;

@@ -84,7 +84,8 @@ void MainDemo::init(RenderContext& ctx) {
     // A new demo starts with an empty table of its own slots, so a slot it never fills binds
     // no texture rather than one an earlier demo of the same context left there. The
     // absolute slots (the film grain) belong to the show and stay.
-    std::fill(ctx.textureSlots + ctx.textureSlotBase, ctx.textureSlots + ctx.textureSlotBase + kAbsoluteSlotStart, 0u);
+    GLuint* const slots = ctx.textureSlots.data() + ctx.textureSlotBase;
+    std::fill(slots, slots + kAbsoluteSlotStart, 0u);
     meshPointCount = kMeshPoints;
     flickerTimer = 0;
     savedFovOffset = 0;
