@@ -165,7 +165,8 @@ TEST(XDisplayE2E, FullScreenWithWindowManagerShowsTheWholePictureCentred) {
     expectWholePictureCentred(true, "fullscreen-wm");
 }
 
-// xdotool's tap sends the press and the release together: both arrive between two frames.
+// A tap with no delay: xdotool sends the press and the release together, so both arrive
+// between two frames.
 TEST(XDisplayE2E, EscapeTapFadesOutAndExits) {
     SKIP_WITHOUT_X_TOOLS(false);
     TempDir scratch;
@@ -178,7 +179,7 @@ TEST(XDisplayE2E, EscapeTapFadesOutAndExits) {
     const ShowWindow window = waitForShowTime(x, show, 1.0, 120.0);
     ASSERT_FALSE(window.id.empty()) << "the show did not start\n" << show.errorOutput() << window.windows;
     x.tool("xdotool", {"windowfocus", "--sync", window.id});
-    ASSERT_EQ(x.tool("xdotool", {"key", "Escape"}).status, 0);
+    ASSERT_EQ(x.tool("xdotool", {"key", "--delay", "0", "Escape"}).status, 0);
     // The fade lasts 1.25 s of show time; the show time follows the real time.
     EXPECT_EQ(show.waitFor(10.0), 0) << show.errorOutput();
 }
