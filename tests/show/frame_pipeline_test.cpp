@@ -190,10 +190,13 @@ TEST_F(FramePipelineGL, SameFrameStepsGiveTheSamePictures) {
     for (int i = 0; i < 512; ++i) input.spectrum[i] = static_cast<float>(0.2 + 0.1 * std::sin(i * 0.37));
     Picture first;
     for (int run = 0; run < 2; ++run) {
-        // Each run on a new off-screen buffer, as a show starts on one: the buffer's context
-        // keeps the GL state the frames before left in it, and frames drawn after other tests
-        // (here after the closing frames at T = 197 and 198) differ from frames drawn after
-        // none by one to four levels under the lightening text strips.
+        // Each run on a new off-screen buffer, as a show starts on one. No GL state that can be
+        // queried differs between the runs; what the buffer's context carries over is how full
+        // Mesa's immediate-mode vertex buffer is. The text strips' quads are not planar (their
+        // corners follow the fluid) and lie almost on the depth-tested ground, and which
+        // diagonal Mesa splits such a quad along follows that fill level: on a used context
+        // parts of the strips flip above or below the ground, and the glow carries that into
+        // the window as a few levels of difference.
         releasePbuffer(target_);
         createPbuffer(target_);
         auto demo = newDemo();
