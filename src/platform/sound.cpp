@@ -1,8 +1,12 @@
 #include "platform/sound.h"
 
 #include <SDL2/SDL.h>
-#if defined(__linux__)
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -10,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "platform/counter.h"
@@ -42,7 +48,9 @@ struct SoundState {
     // Virtual output: counter value when the run started.
     int64_t virtualStart = 0;
 
-    // Playing from the track's opening while the rest decodes (see soundLoadTrack).
+    // Playing from the track's opening while the rest decodes (see soundLoadTrack). The
+    // device callback or the show, whichever comes first once it is done, swaps the rest in;
+    // both hold the device lock for it, and the show holds it to read the samples.
     bool restPending = false;
     std::string restError;  // why the rest could not be decoded; the opening then plays alone
 };
@@ -60,17 +68,88 @@ struct PrefetchedTrack {
 
 // Seconds of sound that live playback waits for: the rest decodes hundreds of times faster
 // than it plays, so it is in long before the opening has played.
-constexpr double kOpeningSeconds = 4.0;
+constexpr double kOpeningSeconds = 8.0;
+
+// The rest of a prefetched track waits a moment after its opening is handed over, so that
+// the window, the driver and the first frames have the processor to themselves; anyone who
+// needs the rest sooner lets it go at once.
+struct RestGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;  // the rest may decode
+    bool done = false;  // the decoding thread has finished
+
+    void letGo() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void finish() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+};
+
+constexpr auto kRestDelay = std::chrono::seconds(1);
 
 std::string gPrefetchPath;
 std::future<PrefetchedTrack> gPrefetchOpening;  // the opening, or the whole when shorter or failed
 std::future<PrefetchedTrack> gPrefetch;         // the whole track
+std::shared_ptr<RestGate> gRestGate;
+
+// Defined after gPrefetch, so destroyed before it: a program that ends while the rest is
+// held back lets it go, and the wait for the thread in gPrefetch's destructor ends.
+struct RestGateAtExit {
+    ~RestGateAtExit() {
+        if (gRestGate) gRestGate->letGo();
+    }
+} gRestGateAtExit;
+
+// Holds the device lock (when there is a device) while the track is read or swapped.
+class TrackLock {
+public:
+    TrackLock() {
+        if (gSound.device) SDL_LockAudioDevice(gSound.device);
+    }
+    ~TrackLock() {
+        if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
+    }
+    TrackLock(const TrackLock&) = delete;
+    TrackLock& operator=(const TrackLock&) = delete;
+};
+
+// Swaps in the rest of a track that plays from its opening once it is decoded (with
+// finished, the decoding thread has said it is: the result is a moment away at most). Called
+// with the track locked. A rest that failed leaves the opening to play alone.
+void takeRestOfTrackIfDone(bool finished = false) {
+    if (!gSound.restPending) return;
+    if (!finished && gPrefetch.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    PrefetchedTrack rest = gPrefetch.get();
+    gSound.restPending = false;
+    if (rest.decoded) {
+        gSound.track = std::move(rest.track);
+    } else {
+        gSound.restError = rest.error;
+    }
+}
+
+// The show needs frames past the opening, and the rest was not in when it looked: lets the
+// rest go and waits for it (without the lock, so that the device keeps playing meanwhile).
+void waitForRestOfTrack() {
+    if (!gRestGate) return;
+    gRestGate->letGo();
+    std::unique_lock<std::mutex> lock(gRestGate->mutex);
+    gRestGate->changed.wait(lock, [] { return gRestGate->done; });
+}
 
 double trackFramesPerDeviceFrame() {
     return gSound.mixRate > 0 ? static_cast<double>(gSound.track.rate) / gSound.mixRate : 0.0;
 }
 
 void fillBuffer(void*, Uint8* stream, int length) {
+    // SDL holds the device lock around this callback.
+    takeRestOfTrackIfDone();
     auto* out = reinterpret_cast<int16_t*>(stream);
     const int frames = length / static_cast<int>(2 * sizeof(int16_t));
     const DecodedTrack& track = gSound.track;
@@ -159,44 +238,48 @@ bool soundInit(int mixRate, SoundOutput output, std::string& error) {
     return true;
 }
 
+// The rest of the track is not needed for seconds: let the window, the driver and the first
+// frames have the processor first. Mildly, so that it is still done well within the opening
+// when the renderer keeps every core busy.
+static void yieldToTheShow() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+}
+
 void soundPrefetchTrack(const char* path) {
+    if (gRestGate) gRestGate->letGo();  // an earlier prefetch nobody took ends without delay
     gPrefetchPath = path;
     auto opening = std::make_shared<std::promise<PrefetchedTrack>>();
+    auto gate = std::make_shared<RestGate>();
     try {
         gPrefetchOpening = opening->get_future();
-        gPrefetch = std::async(std::launch::async, [file = gPrefetchPath, opening] {
+        gPrefetch = std::async(std::launch::async, [file = gPrefetchPath, opening, gate] {
             PrefetchedTrack result;
             bool openingHanded = false;
             result.decoded = decodeOggFile(file.c_str(), result.track, result.error, kOpeningSeconds,
                                            [&](DecodedTrack start) {
                                                opening->set_value(PrefetchedTrack{std::move(start), true, {}, false});
                                                openingHanded = true;
+                                               std::unique_lock<std::mutex> lock(gate->mutex);
+                                               gate->changed.wait_for(lock, kRestDelay, [&] { return gate->open; });
+                                               lock.unlock();
+                                               yieldToTheShow();
                                            });
             result.whole = true;
             if (!openingHanded) opening->set_value(result);
+            gate->finish();
             return result;
         });
+        gRestGate = gate;
     } catch (const std::system_error&) {
         // No thread to be had: soundLoadTrack decodes in place.
         gPrefetchOpening = {};
         gPrefetch = {};
+        gRestGate = {};
     }
-}
-
-// Takes in the rest of a track that plays from its opening: when it is ready, or, with
-// wait, as soon as it is. A rest that failed leaves the opening to play alone.
-void takeRestOfTrack(bool wait) {
-    if (!gSound.restPending) return;
-    if (!wait && gPrefetch.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    PrefetchedTrack rest = gPrefetch.get();
-    gSound.restPending = false;
-    if (!rest.decoded) {
-        gSound.restError = rest.error;
-        return;
-    }
-    if (gSound.device) SDL_LockAudioDevice(gSound.device);
-    gSound.track = std::move(rest.track);
-    if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
 }
 
 bool soundLoadTrack(const char* path, std::string& error) {
@@ -208,6 +291,7 @@ bool soundLoadTrack(const char* path, std::string& error) {
         PrefetchedTrack prefetched;
         if (gSound.output == SoundOutput::Virtual) {
             gPrefetchOpening = {};
+            if (gRestGate) gRestGate->letGo();
             prefetched = gPrefetch.get();
         } else {
             prefetched = gPrefetchOpening.get();
@@ -223,20 +307,25 @@ bool soundLoadTrack(const char* path, std::string& error) {
     } else if (!decodeOggFile(path, track, error)) {
         return false;
     }
-    if (gSound.device) SDL_LockAudioDevice(gSound.device);
+    const TrackLock lock;
     gSound.track = std::move(track);
     gSound.playing = false;
     gSound.baseFrame = gSound.deviceFrames = gSound.anchorFrames = 0;
-    if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
     gSound.restPending = restPending;
     gSound.restError.clear();
     return true;
 }
 
-const std::string& soundTrackError() { return gSound.restError; }
+std::string soundTrackError() {
+    const TrackLock lock;
+    return gSound.restError;
+}
 
 void soundPlay() {
-    if (gSound.track.frameCount() == 0) return;
+    {
+        const TrackLock lock;
+        if (gSound.track.frameCount() == 0) return;
+    }
     if (gSound.output == SoundOutput::Virtual) {
         gSound.playing = true;
         gSound.virtualStart = readCounter();
@@ -288,18 +377,31 @@ static uint64_t framesPlayed() {
 }
 
 // Frames played so far, once the frames up to there are decoded: while only the opening is
-// in, a position at or past its end waits for the rest.
+// in, a position at or past its end waits for the rest. Called without the track locked.
 static uint64_t decodedFramesPlayed() {
-    const uint64_t played = framesPlayed();
-    takeRestOfTrack(played >= gSound.track.frameCount());
+    uint64_t played = 0;
+    {
+        const TrackLock lock;
+        played = framesPlayed();
+        takeRestOfTrackIfDone();
+        if (!gSound.restPending || played < gSound.track.frameCount()) return played;
+    }
+    waitForRestOfTrack();
+    const TrackLock lock;
+    takeRestOfTrackIfDone(true);
     return played;
 }
 
-uint32_t soundPosition() { return static_cast<uint32_t>(clampToTrack(decodedFramesPlayed())); }
+uint32_t soundPosition() {
+    const uint64_t played = decodedFramesPlayed();
+    const TrackLock lock;
+    return static_cast<uint32_t>(clampToTrack(played));
+}
 
 bool soundFinished() {
     if (!gSound.playing) return false;
     const uint64_t played = decodedFramesPlayed();
+    const TrackLock lock;
     const uint64_t end = gSound.track.frameCount();
     return end > 0 && played >= end;
 }
@@ -307,11 +409,13 @@ bool soundFinished() {
 int soundFrequency() { return gSound.track.rate; }
 
 const float* soundSpectrum() {
+    // The position first: reading it may wait for the rest of the track. The track can only
+    // grow meanwhile, from its opening to the whole, which starts the same.
+    const uint32_t position = soundPosition();
+    const TrackLock lock;
     if (!gSound.spectrumOn || gSound.track.frameCount() == 0) {
         std::memset(gSound.spectrum, 0, sizeof gSound.spectrum);
     } else {
-        // The position first: reading it may take in the rest of the track.
-        const uint32_t position = soundPosition();
         computeSpectrum(gSound.track.samples.data(), gSound.track.frameCount(), gSound.track.channels, position,
                         gSound.spectrum);
     }
@@ -338,7 +442,10 @@ void soundClose() {
     }
     gSound.playing = false;
     gSound.spectrumOn = false;
-    if (gSound.restPending) gPrefetch = {};  // waits for the decoding thread to end
+    if (gSound.restPending) {
+        if (gRestGate) gRestGate->letGo();
+        gPrefetch = {};  // waits for the decoding thread to end
+    }
     gSound.restPending = false;
     gSound.restError.clear();
     gSound.track = DecodedTrack{};

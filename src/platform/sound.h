@@ -31,7 +31,7 @@ void soundPrefetchTrack(const char* path);
 bool soundLoadTrack(const char* path, std::string& error);
 // Why the rest of a track that started on its opening could not be decoded; empty when
 // nothing went wrong. The opening then plays alone.
-const std::string& soundTrackError();
+std::string soundTrackError();
 void soundPlay();
 void soundSetPosition(uint32_t frame);
 void soundEnableSpectrum(bool enabled);

@@ -79,38 +79,45 @@ TEST(SoundDevice, ATrackThatHasPlayedOutSaysSo) {
 
 // Live playback of a prefetched track starts on its first seconds while the rest decodes:
 // a position past them waits for the rest instead of stopping at their end, and the spectrum
-// there is the rest's. The tone changes after 5 s, past the opening the player starts on.
+// there is the rest's. The tone changes after 5 s; the player starts on the first 8.
 TEST(SoundDevice, PrefetchedTrackPlaysOnPastItsOpening) {
     TempDir dir;
     const std::string path = dir.file("two-tones.ogg");
     const double binWidth = static_cast<double>(kRate) / platform::kSpectrumWindow;
     std::vector<float> samples = sineSamples(kRate, 2, 5.0, 20 * binWidth, 0.8);
-    const std::vector<float> second = sineSamples(kRate, 2, 3.0, 60 * binWidth, 0.8);
+    const std::vector<float> second = sineSamples(kRate, 2, 7.0, 60 * binWidth, 0.8);
     samples.insert(samples.end(), second.begin(), second.end());
     ASSERT_TRUE(writeOggVorbis(path, kRate, 2, samples));
 
-    platform::soundPrefetchTrack(path.c_str());
-    std::string error;
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    platform::soundPlay();
-    platform::soundSetPosition(6 * kRate);
-    platform::soundEnableSpectrum(true);
-    EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(6 * kRate));
-    EXPECT_FALSE(platform::soundFinished());
-    const float* spectrum = platform::soundSpectrum();
-    EXPECT_GT(spectrum[60], 0.5f);
-    EXPECT_LT(spectrum[20], 0.05f);
+    // At once, the rest is still held back and reading past the opening must fetch it; after
+    // a quiet while (as when a minimised window draws no frames) the device itself must have
+    // taken it in.
+    for (const int quietMs : {0, 1500}) {
+        SCOPED_TRACE(quietMs);
+        platform::soundPrefetchTrack(path.c_str());
+        std::string error;
+        ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
+        ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+        platform::soundPlay();
+        platform::soundEnableSpectrum(true);
+        SDL_Delay(quietMs);
+        platform::soundSetPosition(10 * kRate);
+        EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(10 * kRate));
+        EXPECT_FALSE(platform::soundFinished());
+        const float* spectrum = platform::soundSpectrum();
+        EXPECT_GT(spectrum[60], 0.5f);
+        EXPECT_LT(spectrum[20], 0.05f);
 
-    // The end is the whole track's.
-    platform::soundSetPosition(8 * kRate - kRate / 10);
-    const uint64_t start = SDL_GetPerformanceCounter();
-    while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
-        SDL_Delay(10);
-    EXPECT_TRUE(platform::soundFinished());
-    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(8 * kRate));
-    EXPECT_TRUE(platform::soundTrackError().empty()) << platform::soundTrackError();
-    platform::soundClose();
+        // The end is the whole track's.
+        platform::soundSetPosition(12 * kRate - kRate / 10);
+        const uint64_t start = SDL_GetPerformanceCounter();
+        while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
+            SDL_Delay(10);
+        EXPECT_TRUE(platform::soundFinished());
+        EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(12 * kRate));
+        EXPECT_TRUE(platform::soundTrackError().empty()) << platform::soundTrackError();
+        platform::soundClose();
+    }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(VirtualSound, PositionFollowsTheVirtualCounter) {
 TEST(VirtualSound, PrefetchedTrackIsTakenWhole) {
     TempDir dir;
     const std::string path = dir.file("track.ogg");
-    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 8.0, 1000.0, 0.7)));
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 12.0, 1000.0, 0.7)));
     platform::DecodedTrack direct;
     std::string error;
     ASSERT_TRUE(platform::decodeOggFile(path.c_str(), direct, error)) << error;
@@ -58,10 +58,10 @@ TEST(VirtualSound, PrefetchedTrackIsTakenWhole) {
     platform::soundPlay();
     platform::soundSetPosition(0);
     platform::soundEnableSpectrum(true);
-    platform::advanceVirtualCounter(7 * kRate);
-    ASSERT_EQ(platform::soundPosition(), static_cast<uint32_t>(7 * kRate));
+    platform::advanceVirtualCounter(11 * kRate);
+    ASSERT_EQ(platform::soundPosition(), static_cast<uint32_t>(11 * kRate));
     float expected[platform::kSpectrumSize];
-    platform::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 7 * kRate, expected);
+    platform::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 11 * kRate, expected);
     const float* spectrum = platform::soundSpectrum();
     for (int k = 0; k < platform::kSpectrumSize; ++k) ASSERT_EQ(spectrum[k], expected[k]) << k;
     platform::advanceVirtualCounter(kRate);
