@@ -21,6 +21,7 @@
 #include "shell/display.h"
 #include "shell/frame_loop.h"
 #include "shell/window_state.h"
+#include "show/main_demo.h"
 
 namespace {
 
@@ -118,8 +119,10 @@ int main(int argc, char** argv) {
     static OutputLock lock;
     if (options.capture && !prepareCaptureOutput(capture, lock)) return 2;
     if (!enterDataFolder(options.dataDir)) return 1;
-    // The music decodes on its own thread while the window opens and the pictures load.
+    // The music and the ground mesh are made on threads of their own while the window opens
+    // and the pictures load.
     prefetchMusic();
+    prefetchGroundMesh();
 
     int status = 0;
     if (options.capture) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <utility>
 
 #include "math/billboard.h"
 #include "math/random.h"
@@ -24,14 +27,14 @@ constexpr size_t kBlurBufferBytes = 128 * 128 * 3;
 
 // The ground's point cloud: 2500 random points in [-2, 2]², sorted by x with an exchange
 // sort (the exact sort fixes the order of equal x, and so the triangle list).
-void makePointCloud(std::vector<MeshPoint>& points) {
+void makePointCloud(std::vector<MeshPoint>& points, ShowRandom& random) {
     points.assign(kMeshPoints, MeshPoint{});
     for (MeshPoint& p : points) {
-        random01();
-        random01();
-        random01();
-        const double r4 = random01();
-        const double r5 = random01();
+        random.next01();
+        random.next01();
+        random.next01();
+        const double r4 = random.next01();
+        const double r5 = random.next01();
         p = MeshPoint{4 * r5 - 2, 4 * r4 - 2, 0};
     }
     for (int i = 0; i < kMeshPoints; ++i) {
@@ -58,7 +61,33 @@ void loadPattern(RenderContext& ctx, std::vector<uint8_t>& pattern) {
     std::free(pixels);
 }
 
+std::future<GroundMesh> gPrefetchedGround;
+
 }  // namespace
+
+GroundMesh makeGroundMesh() {
+    // A generator of its own, seeded and advanced as the show's would be: nothing else draws
+    // between these draws and the next reseed, so the show's sequence is unchanged, and the
+    // mesh can be made on any thread.
+    ShowRandom random;
+    random.seed(51000);
+    for (int i = 0; i < 200; ++i) random.next01();
+    GroundMesh mesh;
+    makePointCloud(mesh.points, random);
+    // The triangulation writes its enclosing triangle into points 2470..2472.
+    mesh.triangles.assign(kMeshTriangleRoom, MeshTriangle{});
+    triangulate(kTriangulatedPoints, mesh.points.data(), mesh.triangles.data(), mesh.triangleCount,
+                kMeshTriangleRoom);
+    return mesh;
+}
+
+void prefetchGroundMesh() {
+    try {
+        gPrefetchedGround = std::async(std::launch::async, makeGroundMesh);
+    } catch (const std::system_error&) {
+        gPrefetchedGround = {};  // no thread to be had: init makes the mesh in place
+    }
+}
 
 MainDemo::MainDemo() {
     for (Matrix4& m : ifsMatrices) m.setIdentity();
@@ -76,9 +105,6 @@ void MainDemo::resizePictureTextures(RenderContext& ctx) {
 }
 
 void MainDemo::init(RenderContext& ctx) {
-    reseedRandom(51000);
-    for (int i = 0; i < 200; ++i) random01();
-
     textureBase = 0;
     plantListsCompiled = 0;
     // A new demo starts with an empty table of its own slots, so a slot it never fills binds
@@ -89,11 +115,10 @@ void MainDemo::init(RenderContext& ctx) {
     meshPointCount = kMeshPoints;
     flickerTimer = 0;
     savedFovOffset = 0;
-    makePointCloud(meshPoints);
-
-    // The triangulation writes its enclosing triangle into points 2470..2472.
-    meshTriangles.assign(kMeshTriangleRoom, MeshTriangle{});
-    triangulate(kTriangulatedPoints, meshPoints.data(), meshTriangles.data(), meshTriangleCount, kMeshTriangleRoom);
+    GroundMesh ground = gPrefetchedGround.valid() ? gPrefetchedGround.get() : makeGroundMesh();
+    meshPoints = std::move(ground.points);
+    meshTriangles = std::move(ground.triangles);
+    meshTriangleCount = ground.triangleCount;
 
     ctx.zNear = 0.1;
     ctx.zFar = 100;

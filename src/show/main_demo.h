@@ -19,6 +19,18 @@ struct RenderContext;
 struct Pbuffer;
 struct FrameInput;
 
+// The ground's point cloud (2500 points, the first 2470 triangulated) and its triangle list.
+// They follow from their seed alone, so they can be made while the window opens.
+struct GroundMesh {
+    std::vector<MeshPoint> points;
+    std::vector<MeshTriangle> triangles;  // room for 7500
+    int triangleCount = 0;
+};
+GroundMesh makeGroundMesh();
+// Starts makeGroundMesh on a thread of its own; the next MainDemo::init takes its result
+// instead of making the mesh itself.
+void prefetchGroundMesh();
+
 class MainDemo final : public Effect {
 public:
     MainDemo();
