@@ -15,6 +15,7 @@
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -134,6 +135,15 @@ void takeRestOfTrackIfDone(bool finished = false) {
     }
 }
 
+// Ends a prefetch nobody will take any more: lets its rest go and waits for its thread.
+// Called with no rest pending, so the device callback no longer touches gPrefetch.
+void dropPrefetch() {
+    if (gRestGate) gRestGate->letGo();
+    gPrefetchOpening = {};
+    gPrefetch = {};
+    gRestGate = {};
+}
+
 // The show needs frames past the opening, and the rest was not in when it looked: lets the
 // rest go and waits for it (without the lock, so that the device keeps playing meanwhile).
 void waitForRestOfTrack() {
@@ -250,7 +260,7 @@ static void yieldToTheShow() {
 }
 
 void soundPrefetchTrack(const char* path) {
-    if (gRestGate) gRestGate->letGo();  // an earlier prefetch nobody took ends without delay
+    dropPrefetch();
     gPrefetchPath = path;
     auto opening = std::make_shared<std::promise<PrefetchedTrack>>();
     auto gate = std::make_shared<RestGate>();
@@ -259,15 +269,21 @@ void soundPrefetchTrack(const char* path) {
         gPrefetch = std::async(std::launch::async, [file = gPrefetchPath, opening, gate] {
             PrefetchedTrack result;
             bool openingHanded = false;
-            result.decoded = decodeOggFile(file.c_str(), result.track, result.error, kOpeningSeconds,
-                                           [&](DecodedTrack start) {
-                                               opening->set_value(PrefetchedTrack{std::move(start), true, {}, false});
-                                               openingHanded = true;
-                                               std::unique_lock<std::mutex> lock(gate->mutex);
-                                               gate->changed.wait_for(lock, kRestDelay, [&] { return gate->open; });
-                                               lock.unlock();
-                                               yieldToTheShow();
-                                           });
+            auto handOver = [&](DecodedTrack start) {
+                opening->set_value(PrefetchedTrack{std::move(start), true, {}, false});
+                openingHanded = true;
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                const bool wanted = gate->changed.wait_for(lock, kRestDelay, [&] { return gate->open; });
+                lock.unlock();
+                if (!wanted) yieldToTheShow();
+            };
+            try {
+                result.decoded = decodeOggFile(file.c_str(), result.track, result.error, kOpeningSeconds, handOver);
+            } catch (const std::exception& e) {
+                // Whoever waits for the opening or the rest gets an error, never a hang.
+                result = PrefetchedTrack{};
+                result.error = std::string("the track cannot be decoded (") + e.what() + ")";
+            }
             result.whole = true;
             if (!openingHanded) opening->set_value(result);
             gate->finish();
@@ -285,7 +301,15 @@ void soundPrefetchTrack(const char* path) {
 bool soundLoadTrack(const char* path, std::string& error) {
     DecodedTrack track;
     bool restPending = false;
-    if (gPrefetch.valid() && gPrefetchPath == path) {
+    bool earlierRestPending = false;
+    {
+        // The rest of an earlier track is no longer wanted.
+        const TrackLock lock;
+        earlierRestPending = gSound.restPending;
+        gSound.restPending = false;
+    }
+    if (earlierRestPending) dropPrefetch();
+    if (gPrefetch.valid() && gPrefetchOpening.valid() && gPrefetchPath == path) {
         // Offline rendering waits for the whole track, so that a damaged one is refused
         // before any frame is made; live playback starts on the opening.
         PrefetchedTrack prefetched;
@@ -389,7 +413,7 @@ static uint64_t decodedFramesPlayed() {
     waitForRestOfTrack();
     const TrackLock lock;
     takeRestOfTrackIfDone(true);
-    return played;
+    return framesPlayed();  // the wait took time, and the device played on
 }
 
 uint32_t soundPosition() {
@@ -406,7 +430,10 @@ bool soundFinished() {
     return end > 0 && played >= end;
 }
 
-int soundFrequency() { return gSound.track.rate; }
+int soundFrequency() {
+    const TrackLock lock;
+    return gSound.track.rate;
+}
 
 const float* soundSpectrum() {
     // The position first: reading it may wait for the rest of the track. The track can only
@@ -443,10 +470,9 @@ void soundClose() {
     gSound.playing = false;
     gSound.spectrumOn = false;
     if (gSound.restPending) {
-        if (gRestGate) gRestGate->letGo();
-        gPrefetch = {};  // waits for the decoding thread to end
+        gSound.restPending = false;
+        dropPrefetch();
     }
-    gSound.restPending = false;
     gSound.restError.clear();
     gSound.track = DecodedTrack{};
     gSound.baseFrame = gSound.deviceFrames = gSound.anchorFrames = 0;

@@ -120,4 +120,22 @@ TEST(SoundDevice, PrefetchedTrackPlaysOnPastItsOpening) {
     }
 }
 
+// Loading the track again while the rest of its first load is still decoding starts afresh:
+// the earlier rest is dropped, and the new load is whole and plays past the opening.
+TEST(SoundDevice, LoadingAgainWhileTheRestDecodesStartsAfresh) {
+    TempDir dir;
+    const std::string path = dir.file("twelve-seconds.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 12.0, 440.0, 0.5)));
+    platform::soundPrefetchTrack(path.c_str());
+    std::string error;
+    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
+    platform::soundPlay();
+    platform::soundSetPosition(10 * kRate);
+    EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(10 * kRate));
+    EXPECT_FALSE(platform::soundFinished());
+    platform::soundClose();
+}
+
 }  // namespace
