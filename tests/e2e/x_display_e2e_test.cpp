@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/program_run.h"
 #include "support/rgb_image.h"
@@ -75,6 +78,33 @@ std::string halvexProgram() { return std::string(HALVEX_TEST_BINARY_DIR) + "/hal
             GTEST_SKIP() << "needs the X test tools (scripts/install-deps); missing: " << missing; \
     } while (false)
 
+// A show on an X server of its own, started by the test on a free display.
+class XDisplayE2E : public ::testing::Test {
+protected:
+    // Starts the server and the show (with --no-sound and the test's data) and waits until
+    // the show's time has passed atLeast; a failure ends the test.
+    void startShow(int screenWidth, int screenHeight, bool withWindowManager, std::vector<std::string> options,
+                   double atLeast) {
+        const fs::path data = showDataFolder(scratch_.path() / "data", true);
+        std::string error;
+        ASSERT_TRUE(x_.start(screenWidth, screenHeight, withWindowManager, error)) << error;
+        show_ = std::make_unique<BackgroundProgram>(halvexProgram(), showOnDisplay(x_, data, std::move(options)),
+                                                    scratch_.path().string());
+        ASSERT_TRUE(show_->started());
+        window_ = waitForShowTime(x_, *show_, atLeast, 120.0);
+        ASSERT_FALSE(window_.id.empty()) << "the show did not get to " << atLeast << " s (last seen at "
+                                         << window_.showTime << ")\n" << show_->errorOutput() << window_.windows;
+    }
+
+    // Full screen on a 16:9 screen: see the tests below.
+    void expectWholePictureCentred(bool withWindowManager, const std::string& name);
+
+    TempDir scratch_;
+    XServer x_;
+    std::unique_ptr<BackgroundProgram> show_;  // stopped before the server goes
+    ShowWindow window_;
+};
+
 // Where the picture's lit pixels lie on the screen: the first and last column and row in
 // which at least a twentieth of the pixels are brighter than black.
 struct LitBox {
@@ -121,22 +151,15 @@ void keepScreenshot(const RgbImage& image, const std::string& name) {
 // Full screen on a 16:9 screen: the 4:3 picture fills the height, centred, with black borders
 // left and right. The show's own letterbox bars stay black, so the lit part spans the whole
 // picture width and, vertically, the band between the bars around the centre.
-void expectWholePictureCentred(bool withWindowManager, const std::string& name) {
+void XDisplayE2E::expectWholePictureCentred(bool withWindowManager, const std::string& name) {
     SKIP_WITHOUT_X_TOOLS(withWindowManager);
-    TempDir scratch;
-    const fs::path data = showDataFolder(scratch.path() / "data", true);
     constexpr int kWidth = 1280, kHeight = 720;
-    XServer x;
-    std::string error;
-    ASSERT_TRUE(x.start(kWidth, kHeight, withWindowManager, error)) << error;
-    BackgroundProgram show(halvexProgram(), showOnDisplay(x, data, {}), scratch.path().string());
-    ASSERT_TRUE(show.started());
     // From about 8 s of show time the ground's dark blue fills the band between the bars.
-    const ShowWindow window = waitForShowTime(x, show, 9.0, 120.0);
-    ASSERT_FALSE(window.id.empty()) << "the show did not get to 9 s (last seen at " << window.showTime
-                                     << ")\n" << show.errorOutput() << window.windows;
+    startShow(kWidth, kHeight, withWindowManager, {}, 9.0);
+    if (HasFatalFailure()) return;
     RgbImage screen;
-    ASSERT_TRUE(x.screenshot(screen, error)) << error;
+    std::string error;
+    ASSERT_TRUE(x_.screenshot(screen, error)) << error;
     ASSERT_EQ(screen.width, kWidth);
     ASSERT_EQ(screen.height, kHeight);
 
@@ -157,31 +180,24 @@ void expectWholePictureCentred(bool withWindowManager, const std::string& name) 
     if (::testing::Test::HasFailure()) keepScreenshot(screen, name);
 }
 
-TEST(XDisplayE2E, FullScreenWithoutWindowManagerShowsTheWholePictureCentred) {
+TEST_F(XDisplayE2E, FullScreenWithoutWindowManagerShowsTheWholePictureCentred) {
     expectWholePictureCentred(false, "fullscreen-no-wm");
 }
 
-TEST(XDisplayE2E, FullScreenWithWindowManagerShowsTheWholePictureCentred) {
+TEST_F(XDisplayE2E, FullScreenWithWindowManagerShowsTheWholePictureCentred) {
     expectWholePictureCentred(true, "fullscreen-wm");
 }
 
 // A tap with no delay: xdotool sends the press and the release together, so both arrive
 // between two frames.
-TEST(XDisplayE2E, EscapeTapFadesOutAndExits) {
+TEST_F(XDisplayE2E, EscapeTapFadesOutAndExits) {
     SKIP_WITHOUT_X_TOOLS(false);
-    TempDir scratch;
-    const fs::path data = showDataFolder(scratch.path() / "data", true);
-    XServer x;
-    std::string error;
-    ASSERT_TRUE(x.start(1024, 768, false, error)) << error;
-    BackgroundProgram show(halvexProgram(), showOnDisplay(x, data, {"--windowed"}), scratch.path().string());
-    ASSERT_TRUE(show.started());
-    const ShowWindow window = waitForShowTime(x, show, 1.0, 120.0);
-    ASSERT_FALSE(window.id.empty()) << "the show did not start\n" << show.errorOutput() << window.windows;
-    x.tool("xdotool", {"windowfocus", "--sync", window.id});
-    ASSERT_EQ(x.tool("xdotool", {"key", "--delay", "0", "Escape"}).status, 0);
+    startShow(1024, 768, false, {"--windowed"}, 1.0);
+    if (HasFatalFailure()) return;
+    x_.tool("xdotool", {"windowfocus", "--sync", window_.id});
+    ASSERT_EQ(x_.tool("xdotool", {"key", "--delay", "0", "Escape"}).status, 0);
     // The fade lasts 1.25 s of show time; the show time follows the real time.
-    EXPECT_EQ(show.waitFor(10.0), 0) << show.errorOutput();
+    EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
 }
 
 // The window's own area on the screen, from xdotool's geometry report.
@@ -211,17 +227,14 @@ RgbImage cropped(const RgbImage& image, int left, int top, int width, int height
 // The window has no sizing border, but without a window manager to hold it to its size hints
 // anything may resize it (as tiling window managers do): made wide and low, it shows the
 // picture whole, centred at the window's height.
-TEST(XDisplayE2E, ResizedWindowShowsTheWholePictureCentred) {
+TEST_F(XDisplayE2E, ResizedWindowShowsTheWholePictureCentred) {
     SKIP_WITHOUT_X_TOOLS(false);
-    TempDir scratch;
-    const fs::path data = showDataFolder(scratch.path() / "data", true);
-    XServer x;
+    startShow(1024, 768, false, {"--windowed"}, 1.0);
+    if (HasFatalFailure()) return;
+    XServer& x = x_;
+    BackgroundProgram& show = *show_;
+    const ShowWindow& window = window_;
     std::string error;
-    ASSERT_TRUE(x.start(1024, 768, false, error)) << error;
-    BackgroundProgram show(halvexProgram(), showOnDisplay(x, data, {"--windowed"}), scratch.path().string());
-    ASSERT_TRUE(show.started());
-    const ShowWindow window = waitForShowTime(x, show, 1.0, 120.0);
-    ASSERT_FALSE(window.id.empty()) << "the show did not start\n" << show.errorOutput() << window.windows;
     constexpr int kWidth = 1000, kHeight = 400;
     x.tool("xdotool", {"windowmove", "--sync", window.id, "0", "0"});
     x.tool("xdotool", {"windowsize", "--sync", window.id, std::to_string(kWidth), std::to_string(kHeight)});
@@ -248,20 +261,13 @@ TEST(XDisplayE2E, ResizedWindowShowsTheWholePictureCentred) {
 }
 
 // Alt+F4 is openbox's close: the window manager asks the window to close (WM_DELETE_WINDOW).
-TEST(XDisplayE2E, ClosingTheWindowEndsTheShow) {
+TEST_F(XDisplayE2E, ClosingTheWindowEndsTheShow) {
     SKIP_WITHOUT_X_TOOLS(true);
-    TempDir scratch;
-    const fs::path data = showDataFolder(scratch.path() / "data", true);
-    XServer x;
-    std::string error;
-    ASSERT_TRUE(x.start(1024, 768, true, error)) << error;
-    BackgroundProgram show(halvexProgram(), showOnDisplay(x, data, {"--windowed"}), scratch.path().string());
-    ASSERT_TRUE(show.started());
-    const ShowWindow window = waitForShowTime(x, show, 1.0, 120.0);
-    ASSERT_FALSE(window.id.empty()) << "the show did not start\n" << show.errorOutput() << window.windows;
-    x.tool("xdotool", {"windowactivate", "--sync", window.id});
-    ASSERT_EQ(x.tool("xdotool", {"key", "alt+F4"}).status, 0);
-    EXPECT_EQ(show.waitFor(10.0), 0) << show.errorOutput();
+    startShow(1024, 768, true, {"--windowed"}, 1.0);
+    if (HasFatalFailure()) return;
+    x_.tool("xdotool", {"windowactivate", "--sync", window_.id});
+    ASSERT_EQ(x_.tool("xdotool", {"key", "alt+F4"}).status, 0);
+    EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
 }
 
 }  // namespace
