@@ -25,7 +25,10 @@ int scaledPixels(double designPixels) {
     return std::max(1, static_cast<int>(std::lround(designPixels * renderScale().factor)));
 }
 
-float scaledSize(double designSize) { return static_cast<float>(designSize * renderScale().factor); }
+float scaledSize(GlSize size) {
+    const double s = renderScale().factor;
+    return static_cast<float>(s == 1.0 ? size.asked : size.drawn * s);
+}
 
 int screenTextureSide() { return scaledPixels(1024); }
 

@@ -29,8 +29,27 @@ RenderScale& renderScale();
 // positive length.
 int scaledPixels(double designPixels);
 
-// A line width or point size at the current scale (not rounded: GL takes real sizes).
-float scaledSize(double designSize);
+// A point size or line width as the show asks GL for it, and the whole-pixel size GL
+// actually draws at the design scale. GL draws non-antialiased points and lines at a whole
+// pixel size: the design's 1.5-pixel fractal points come out 1 pixel wide at 800x600
+// (point sizes round their ties down) and its 1.5-pixel wire lines 2 pixels wide (line
+// widths round their ties up). The design's picture, and so its light, is made of the drawn
+// size, so that is the size that scales.
+struct GlSize {
+    double asked;  // handed to GL at the design scale
+    double drawn;  // whole pixels drawn at the design scale
+};
+
+// The size to hand GL at the current scale: the show's own request at s = 1, so the design
+// picture stays exactly as it is, and the drawn size times s at any other scale, so a point
+// or a line covers the same share of the picture and adds the same light.
+float scaledSize(GlSize size);
+
+// The design's sizes that GL rounds. The fractal's points ask for 1.5 and draw 1 pixel; the
+// second scene's yellow wire letters ask for 1.5 and draw 2 pixels; its black ones draw 1.
+inline constexpr GlSize kFractalPointSize{1.5, 1.0};
+inline constexpr GlSize kYellowWireWidth{1.5, 2.0};
+inline constexpr GlSize kBlackWireWidth{1.0, 1.0};
 
 // The side of the square texture that holds the screen-sized main-scene picture in its
 // lower-left corner: 1024 at the design size, so the picture fills the same share of it

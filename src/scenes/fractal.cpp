@@ -85,7 +85,9 @@ void drawFractalPoints(MainDemo& demo, RenderContext&, double T) {
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    glPointSize(scaledSize(1.5));
+    // 1.5 asked, drawn as single pixels at the design size: the cloud's light is made of
+    // 1-pixel points, so that is the size that scales.
+    glPointSize(scaledSize(kFractalPointSize));
     glDepthMask(GL_FALSE);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_ONE, GL_ONE);

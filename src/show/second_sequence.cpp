@@ -65,6 +65,10 @@ void drawDepthStrokes(const Vec3& eye) {
 }
 
 void drawWireLetters(const RenderContext& ctx, double T) {
+    // Each letter leaves the black width behind for the next; the first would otherwise draw
+    // at the context's default width, 1 pixel at every scale. At the design size this is
+    // that same width.
+    glLineWidth(scaledSize(kBlackWireWidth));
     for (int n = 0; n < 22; ++n) {
         double q[8];
         for (double& v : q) v = random01();
@@ -77,11 +81,11 @@ void drawWireLetters(const RenderContext& ctx, double T) {
         if (n > 10) {
             // The first eleven letters stay black; from here on they are yellow.
             glColor3f(1, 1, 0);
-            glLineWidth(scaledSize(1.5));
+            glLineWidth(scaledSize(kYellowWireWidth));
         }
         glCallList(static_cast<GLuint>(30 * q[7] + ctx.fontListBase + 66));
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glLineWidth(scaledSize(1.0));
+        glLineWidth(scaledSize(kBlackWireWidth));
         glPopMatrix();
     }
 }

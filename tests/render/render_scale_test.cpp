@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ TEST(RenderScale, DesignLengthsAtAScale) {
     EXPECT_EQ(screenTextureSide(), 1024);
     EXPECT_EQ(screenShareAcross(), 0.78125);
     EXPECT_EQ(screenShareUp(), 0.5859375);
-    EXPECT_EQ(scaledSize(1.5), 1.5f);
+    // Sizes GL rounds: at the design scale the show's own request goes to GL unchanged.
+    EXPECT_EQ(scaledSize(GlSize{1.5, 1.0}), 1.5f);
+    EXPECT_EQ(scaledSize(GlSize{1.5, 2.0}), 1.5f);
 
     renderScale() = renderScaleOf(1.8);
     EXPECT_EQ(scaledPixels(100), 180);
@@ -59,7 +62,10 @@ TEST(RenderScale, DesignLengthsAtAScale) {
     EXPECT_EQ(screenTextureSide(), 1843);
     EXPECT_NEAR(screenShareAcross(), 0.78125, 0.5 / 1843);
     EXPECT_NEAR(screenShareUp(), 0.5859375, 0.5 / 1843);
-    EXPECT_FLOAT_EQ(scaledSize(1.5), 2.7f);
+    // Elsewhere the whole pixels the design draws, times s.
+    EXPECT_FLOAT_EQ(scaledSize(GlSize{1.5, 1.0}), 1.8f);
+    EXPECT_FLOAT_EQ(scaledSize(GlSize{1.5, 2.0}), 3.6f);
+    EXPECT_FLOAT_EQ(scaledSize(GlSize{1.0, 1.0}), 1.8f);
     EXPECT_EQ(scaledPixels(0), 0);
     renderScale() = renderScaleOf(0.4);
     EXPECT_EQ(scaledPixels(1), 1);  // a positive length keeps a pixel
@@ -104,6 +110,73 @@ TEST_F(RenderScaleGL, ThisDriverDrawsFullHdAndUltraHdFrames) {
     EXPECT_GT(limits.maxTexture, 0);
     EXPECT_EQ(renderSizeProblem(limits, 1920, 1080, 1), "");
     EXPECT_EQ(renderSizeProblem(limits, 3840, 2160, 1), "");
+}
+
+// Lit pixels of one point (or of one column across a line) drawn white on black at a
+// position given in window pixels, read back from the square around it.
+int litPixels(GLenum mode, float size, double x, double y) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    if (mode == GL_POINTS) {
+        glPointSize(size);
+        glBegin(GL_POINTS);
+        glVertex2d(x, y);
+        glEnd();
+    } else {
+        glLineWidth(size);
+        glBegin(GL_LINES);
+        glVertex2d(x - 40, y);
+        glVertex2d(x + 40, y);
+        glEnd();
+    }
+    constexpr int kSide = 16;
+    std::vector<unsigned char> red(kSide * kSide);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<int>(x) - kSide / 2, static_cast<int>(y) - kSide / 2, kSide, kSide, GL_RED,
+                 GL_UNSIGNED_BYTE, red.data());
+    if (mode == GL_POINTS) return static_cast<int>(std::count(red.begin(), red.end(), 255));
+    int rows = 0;
+    for (int row = 0; row < kSide; ++row) rows += red[static_cast<size_t>(row) * kSide + kSide / 2] == 255;
+    return rows;
+}
+
+TEST_F(RenderScaleGL, DesignSizesAreTheWholePixelsThisRendererDraws) {
+    ScaleGuard guard;
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, gl_.width, 0, gl_.height, -1, 1);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    struct Case {
+        GlSize size;
+        GLenum mode;
+        int designPixels;  // a point's pixels, or a line's rows: drawn x drawn, or drawn
+    };
+    const std::vector<Case> cases = {
+        {kFractalPointSize, GL_POINTS, 1},
+        {kYellowWireWidth, GL_LINES, 2},
+        {kBlackWireWidth, GL_LINES, 1},
+    };
+    // Wherever a vertex falls inside its pixel, the design scale draws the whole pixels the
+    // size says, and twice the scale draws twice as many across.
+    const double offsets[] = {0.5, 0.1, 0.3, 0.7, 0.9};
+    for (const Case& c : cases) {
+        for (double dx : offsets)
+            for (double dy : offsets) {
+                renderScale() = renderScaleOf(1.0);
+                const int design = litPixels(c.mode, scaledSize(c.size), 100 + dx, 100 + dy);
+                EXPECT_EQ(design, c.designPixels) << c.size.asked << " at " << dx << "," << dy;
+                renderScale() = renderScaleOf(2.0);
+                const int twice = litPixels(c.mode, scaledSize(c.size), 100 + dx, 100 + dy);
+                EXPECT_EQ(twice, c.mode == GL_POINTS ? 4 * c.designPixels : 2 * c.designPixels)
+                    << c.size.asked << " at " << dx << "," << dy;
+            }
+    }
+    glPointSize(1);
+    glLineWidth(1);
 }
 
 TEST_F(RenderScaleGL, OffScreenBufferGrowsWithThePictureAndNeverShrinks) {
