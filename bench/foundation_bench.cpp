@@ -17,9 +17,11 @@
 #include "capture/png_folder_sink.h"
 #include "capture/screen_readback.h"
 #include "platform/gl_entry_points.h"
+#include "platform/glyph_outlines.h"
 #include "platform/headless_gl.h"
 #include "platform/spectrum.h"
 #include "platform/window.h"
+#include "render/outline_font.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 
@@ -118,6 +120,37 @@ void BM_PngFrame(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_PngFrame)->Unit(benchmark::kMillisecond);
+
+// The outline font built at start-up: the glyphs read and flattened, both faces tessellated
+// and the 256 display lists compiled, with curves flattened to 1/arg em (500: the earlier
+// 0.002 em; the show's own is kFontFlatness). Needs the show's data folder (its font):
+// HALVEX_DATA_DIR, else the data folder beside the build's bench folder.
+void BM_CreateOutlineFont(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    const char* env = std::getenv("HALVEX_DATA_DIR");
+    const std::filesystem::path data =
+        env ? std::filesystem::path(env)
+            : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "data";
+    if (!std::filesystem::exists(data / kFontFile)) return state.SkipWithError("no show data (set HALVEX_DATA_DIR)");
+    std::filesystem::current_path(data);
+    const double flatness = 1.0 / static_cast<double>(state.range(0));
+    const GLuint base = glGenLists(kFontListCount);
+    for (auto _ : state) {
+        compileGlyphLists(base, flatness);
+        glFinish();
+    }
+    glDeleteLists(base, kFontListCount);
+    std::vector<platform::GlyphOutline> glyphs;
+    std::string error;
+    platform::loadGlyphOutlines(kFontFile, 0, kFontGlyphCount, flatness, glyphs, error);
+    double points = 0;
+    for (const auto& glyph : glyphs)
+        for (const auto& contour : glyph.contours) points += static_cast<double>(contour.size());
+    state.counters["outline_points"] = points;
+}
+BENCHMARK(BM_CreateOutlineFont)->Arg(500)->Arg(static_cast<int64_t>(1 / kFontFlatness + 0.5))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Spectrum(benchmark::State& state) {
     std::vector<int16_t> track(44100 * 2 * 2);

@@ -23,9 +23,10 @@ struct Flattener {
         last = p;
     }
     // Segments for a curve whose control polygon strays dev from its chord: the error of a
-    // uniform subdivision falls with the square of the segment count.
+    // uniform subdivision falls with the square of the segment count. The cap only keeps a
+    // malformed face from asking for millions; a glyph's curves stay far below it.
     int segments(double dev) const {
-        return std::clamp(static_cast<int>(std::ceil(std::sqrt(dev / maxDeviation))), 1, 64);
+        return static_cast<int>(std::clamp(std::ceil(std::sqrt(dev / maxDeviation)), 1.0, 1024.0));
     }
 };
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Curves are flattened this close to the true outline, in em units.
-constexpr double kFlatness = 0.002;
-
 using TessVertex = std::array<GLdouble, 3>;
 
 // The callback type gluTessCallback takes: GLU headers give it different names (or none), so
@@ -93,18 +90,22 @@ void emitExtrudedGlyph(const platform::GlyphOutline& glyph, double depth) {
     glTranslated(glyph.advance, 0, 0);
 }
 
-void RenderContext::createOutlineFont() {
-    fontListBase = glGenLists(kFontListCount);
+void compileGlyphLists(GLuint listBase, double flatness) {
     std::vector<platform::GlyphOutline> glyphs;
     std::string error;
     // Without the face the lists stay empty and letters draw nothing; the rest of the show runs.
-    if (!platform::loadGlyphOutlines(kFontFile, 0, kFontGlyphCount, kFlatness, glyphs, error)) {
+    if (!platform::loadGlyphOutlines(kFontFile, 0, kFontGlyphCount, flatness, glyphs, error)) {
         std::fprintf(stderr, "halvex3: %s; the show's letters are left out\n", error.c_str());
         glyphs.clear();
     }
     for (int code = 0; code < kFontListCount; ++code) {
-        glNewList(fontListBase + static_cast<GLuint>(code), GL_COMPILE);
+        glNewList(listBase + static_cast<GLuint>(code), GL_COMPILE);
         if (code < static_cast<int>(glyphs.size())) emitExtrudedGlyph(glyphs[static_cast<size_t>(code)], kFontExtrusion);
         glEndList();
     }
+}
+
+void RenderContext::createOutlineFont() {
+    fontListBase = glGenLists(kFontListCount);
+    compileGlyphLists(fontListBase, kFontFlatness);
 }

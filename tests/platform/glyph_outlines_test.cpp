@@ -1,10 +1,15 @@
 #include "platform/glyph_outlines.h"
+#include "render/outline_font.h"
 #include "support/show_data.h"
 
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -103,6 +108,90 @@ TEST_F(GlyphOutlines, CurvesAreFlattenedWithinTheDeviation) {
     std::string error;
     ASSERT_TRUE(platform::loadGlyphOutlines(file_, 'O', 1, 0.05, coarse, error)) << error;
     EXPECT_LT(coarse[0].contours.front().size(), outer.size());
+}
+
+// Points along the true curves of one glyph, in em units: FreeType's own outline walked with
+// 64 steps on every curve, independently of the flattening under test.
+struct CurveSampler {
+    double unitsPerEm = 1.0;
+    FT_Vector last{};
+    std::vector<platform::GlyphPoint> points;
+    platform::GlyphPoint em(const FT_Vector& v) const { return {v.x / unitsPerEm, v.y / unitsPerEm}; }
+};
+
+std::vector<platform::GlyphPoint> trueCurvePoints(const std::string& file, char code) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    CurveSampler sampler;
+    if (FT_Init_FreeType(&library) != 0) return {};
+    if (FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
+        FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+        sampler.unitsPerEm = face->units_per_EM;
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            static_cast<CurveSampler*>(user)->last = *to;
+            return 0;
+        };
+        funcs.line_to = funcs.move_to;
+        funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+            auto* s = static_cast<CurveSampler*>(user);
+            const auto p0 = s->em(s->last), p1 = s->em(*c), p2 = s->em(*to);
+            for (int i = 0; i <= 64; ++i) {
+                const double t = i / 64.0, u = 1 - t;
+                s->points.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                                     u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
+            }
+            s->last = *to;
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+            auto* s = static_cast<CurveSampler*>(user);
+            const auto p0 = s->em(s->last), p1 = s->em(*c1), p2 = s->em(*c2), p3 = s->em(*to);
+            for (int i = 0; i <= 64; ++i) {
+                const double t = i / 64.0, u = 1 - t;
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                s->points.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+            }
+            s->last = *to;
+            return 0;
+        };
+        FT_Outline_Decompose(&face->glyph->outline, &funcs, &sampler);
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return sampler.points;
+}
+
+double distanceToSegment(platform::GlyphPoint p, platform::GlyphPoint a, platform::GlyphPoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+TEST_F(GlyphOutlines, EveryPointOfTheTrueCurveIsWithinTheDeviationOfTheFlattenedOne) {
+    ASSERT_TRUE(loaded_);
+    // The show's own flatness and a coarse one: round letters, an S and the 8 of many curves.
+    for (double deviation : {kFontFlatness, 0.002}) {
+        for (char code : std::string("OoS8@")) {
+            std::vector<platform::GlyphOutline> flat;
+            std::string error;
+            ASSERT_TRUE(platform::loadGlyphOutlines(file_, code, 1, deviation, flat, error)) << error;
+            const std::vector<platform::GlyphPoint> curve = trueCurvePoints(file_, code);
+            ASSERT_GT(curve.size(), 100u) << code;
+            double worst = 0;
+            for (const platform::GlyphPoint& p : curve) {
+                double nearest = 1e9;
+                for (const auto& contour : flat[0].contours)
+                    for (size_t i = 0; i < contour.size(); ++i)
+                        nearest = std::min(nearest, distanceToSegment(p, contour[i], contour[(i + 1) % contour.size()]));
+                worst = std::max(worst, nearest);
+            }
+            EXPECT_LE(worst, deviation) << code << " at " << deviation;
+            // Not far finer than asked either: the flattening spends its points where they count.
+            EXPECT_GT(worst, deviation / 20) << code << " at " << deviation;
+        }
+    }
 }
 
 TEST(GlyphOutlinesFile, UnreadableFileIsReported) {
