@@ -1,11 +1,13 @@
 // The show captured at other sizes than its 800x600 design: a picture drawn at twice the
-// size and reduced 2x2 against the golden frames, a 16:9 frame with the 4:3 picture centred
+// size and reduced 2x2 against the golden frames and against the light of design-size
+// frames, a 16:9 frame with the 4:3 picture centred
 // between black sides (PNG and H.264), supersampling against a reduction done here, and
 // sizes the driver cannot draw refused before anything is rendered.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,13 +67,13 @@ fs::path realShowData(const TempDir& scratch) {
     return data;
 }
 
-// Captures the first frame at or after each of the times (at 5 frames per second, like the
-// golden frames) into folder; returns the PNGs in time order.
+// Captures the first frame at or after each of the times (by default at 5 frames per second,
+// like the golden frames) into folder; returns the PNGs in time order.
 std::vector<fs::path> capture(const fs::path& data, const fs::path& folder, const std::string& times,
-                              std::vector<std::string> extra) {
+                              std::vector<std::string> extra, const std::string& fps = "5") {
     ProgramSetup setup;
     setup.arguments = {"--no-dialogs", "--data", data.string(), "--capture", folder.string() + "/",
-                       "--fps",        "5",      "--at",        times};
+                       "--fps",        fps,      "--at",        times};
     setup.arguments.insert(setup.arguments.end(), extra.begin(), extra.end());
     const ProgramRun r = runHalvex(setup);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -83,35 +85,6 @@ RgbImage readPicture(const fs::path& path) {
     std::string error;
     EXPECT_TRUE(readPngImage(path.string(), image, error)) << error;
     return image;
-}
-
-// Each 2x2 block averaged, rounded to nearest: the reduction a person would make.
-RgbImage reduceTwoByTwo(const RgbImage& big) {
-    RgbImage small;
-    small.width = big.width / 2;
-    small.height = big.height / 2;
-    small.pixels.resize(static_cast<size_t>(small.width) * small.height * 3);
-    for (int y = 0; y < small.height; ++y)
-        for (int x = 0; x < small.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        sum += big.pixels[(static_cast<size_t>(2 * y + dy) * big.width + 2 * x + dx) * 3 + c];
-                small.pixels[(static_cast<size_t>(y) * small.width + x) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
-            }
-    return small;
-}
-
-RgbImage crop(const RgbImage& image, int x0, int y0, int width, int height) {
-    RgbImage part;
-    part.width = width;
-    part.height = height;
-    for (int y = y0; y < y0 + height; ++y) {
-        const auto row = image.pixels.begin() + (static_cast<long>(y) * image.width + x0) * 3;
-        part.pixels.insert(part.pixels.end(), row, row + static_cast<long>(width) * 3);
-    }
-    return part;
 }
 
 bool allBlack(const RgbImage& image) {
@@ -149,6 +122,41 @@ TEST(RenderSizeE2E, TwiceTheSizeReducedTwoByTwoLooksLikeTheGoldenFrames) {
     const ImageDifference d = compareImages(firstReduced, readPicture(smooth[0]), 1);
     ASSERT_TRUE(d.sameSize);
     EXPECT_EQ(d.pixelsOver, 0) << "largest difference " << d.largest;
+}
+
+// Points or lines drawn thinner or thicker than the design's shift the light of a whole
+// region by a few levels where they add up or feed a glow: far below the 32 levels the share
+// above counts, but plain in the mean signed difference of each channel. Three moments: the
+// first dip (the second scene's wire letters and its glow), the second scene while the
+// fractal fades in, and the fractal at a density where its points do not yet saturate.
+constexpr double kLightLimit = 0.5;  // levels of 255
+constexpr int kSmallDifference = 8;
+
+TEST(RenderSizeE2E, TwiceTheSizeReducedTwoByTwoKeepsTheLight) {
+    TempDir scratch;
+    const fs::path data = realShowData(scratch);
+    const std::vector<Moment> list = {{35.5, "dip"}, {127.0, "second scene"}, {131.0, "fractal"}};
+    // A coarse frame step keeps the long run short; both sizes take the same steps, so they
+    // show the same moments.
+    const std::string fps = "2";
+    const std::vector<fs::path> big = capture(data, scratch.path() / "big", timesArgument(list),
+                                              {"--size", "1600x1200"}, fps);
+    const std::vector<fs::path> design = capture(data, scratch.path() / "design", timesArgument(list), {}, fps);
+    ASSERT_EQ(big.size(), list.size());
+    ASSERT_EQ(design.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const RgbImage reduced = reduceTwoByTwo(readPicture(big[i]));
+        const RgbImage expected = readPicture(design[i]);
+        const ImageDifference d = compareImages(expected, reduced, kChannelTolerance);
+        ASSERT_TRUE(d.sameSize) << list[i].name;
+        const ImageDifference small = compareImages(expected, reduced, kSmallDifference);
+        std::printf("%-14s %6.1f s: %.2f%% off by more than %d, %.2f%% by more than %d, mean %+.2f %+.2f %+.2f\n",
+                    list[i].name, list[i].time, 100.0 * d.shareOver, kChannelTolerance, 100.0 * small.shareOver,
+                    kSmallDifference, d.meanSigned[0], d.meanSigned[1], d.meanSigned[2]);
+        EXPECT_LE(d.shareOver, kShareLimit) << list[i].name;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(d.meanSigned[c]), kLightLimit) << list[i].name << ", channel " << "RGB"[c];
+    }
 }
 
 TEST(RenderSizeE2E, WideFrameHoldsThePictureCentredBetweenBlackSides) {

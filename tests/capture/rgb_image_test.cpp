@@ -30,6 +30,34 @@ TEST(RgbImage, DifferencesWithinTheToleranceDoNotCount) {
     EXPECT_DOUBLE_EQ(d.shareOver, 0.02);
     EXPECT_DOUBLE_EQ(d.meanDifference, (4.0 + 10.0 + 155.0) / 300.0);
     EXPECT_FALSE(compareImages(expected, plain(10, 9, 100, 100, 100), 4).sameSize);
+    // Signed means per channel, actual minus expected, over all 100 pixels.
+    EXPECT_DOUBLE_EQ(d.meanSigned[0], 0.04);
+    EXPECT_DOUBLE_EQ(d.meanSigned[1], 1.55);
+    EXPECT_DOUBLE_EQ(d.meanSigned[2], -0.1);
+}
+
+TEST(RgbImage, ReductionAndResizeKeepTheLight) {
+    // 2x2 blocks of 0, 1, 2, 3 average to 1.5 and round up; 10 and 20 average exactly.
+    RgbImage big = plain(4, 2, 0, 10, 20);
+    big.pixels[1 * 3] = 1;  // the block's top right
+    big.pixels[4 * 3] = 2;  // bottom left (the second row starts at pixel 4)
+    big.pixels[5 * 3] = 3;
+    const RgbImage small = reduceTwoByTwo(big);
+    ASSERT_EQ(small.width, 2);
+    ASSERT_EQ(small.height, 1);
+    EXPECT_EQ(small.pixels, (std::vector<uint8_t>{2, 10, 20, 0, 10, 20}));
+
+    // A ramp 0, 100 across two pixels, resized to four: centres at -0.25, 0.25, 0.75, 1.25 of
+    // the source, edges repeated: 0, 25, 75, 100.
+    RgbImage ramp = plain(2, 1, 0, 0, 0);
+    ramp.pixels[3] = 100;
+    const RgbImage wide = resizeBilinear(ramp, 4, 2);
+    ASSERT_EQ(wide.width, 4);
+    ASSERT_EQ(wide.height, 2);
+    const int expected[] = {0, 25, 75, 100};
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(wide.pixels[static_cast<size_t>(row * 4 + x) * 3], expected[x]);
+    EXPECT_EQ(crop(wide, 1, 1, 2, 1).pixels, (std::vector<uint8_t>{25, 0, 0, 75, 0, 0}));
 }
 
 TEST(RgbImage, DifferencePictureMarksPixelsBeyondTheToleranceInRed) {

@@ -1,6 +1,7 @@
 #pragma once
 // 8-bit RGB pictures read from and written to PNG files, and how two of them differ.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct ImageDifference {
     long pixelsOver = 0;       // pixels with a channel differing by more than the tolerance
     double shareOver = 0.0;    // pixelsOver / all pixels
     double meanDifference = 0; // mean absolute difference over all channels
+    std::array<double, 3> meanSigned{};  // mean of actual - expected per channel (R, G, B)
 };
 
 // Per pixel, the largest channel difference is compared with channelTolerance.
@@ -29,3 +31,11 @@ ImageDifference compareImages(const RgbImage& expected, const RgbImage& actual, 
 // A picture for a person: the expected picture dimmed to a quarter in grey, pixels beyond the
 // tolerance in red (brighter for larger differences), smaller differences in blue.
 RgbImage differenceImage(const RgbImage& expected, const RgbImage& actual, int channelTolerance);
+
+// Each 2x2 block averaged, rounded to nearest: the reduction a person would make.
+RgbImage reduceTwoByTwo(const RgbImage& big);
+
+// Resized by bilinear interpolation between pixel centres (edges repeat), rounded to nearest.
+RgbImage resizeBilinear(const RgbImage& image, int width, int height);
+
+RgbImage crop(const RgbImage& image, int x0, int y0, int width, int height);
