@@ -260,7 +260,7 @@ const char* usageText() {
            "  --render-scale S    in a window: draw the picture at S times 800x600 (0.4 to 16)\n"
            "                      or at the window's own size (native, the default unless\n"
            "                      the GL renderer is a software one)\n"
-           "  --help              this text\n"
+           "  --help, -h          this text\n"
            "  --version           the program's version\n"
            "\n"
            "Exit status: 0 when the show ends, 1 when it cannot start or a capture fails,\n"
