@@ -60,18 +60,29 @@ protected:
 };
 
 TEST_F(DebianPackageE2E, InfoAndContentsShowTheFieldsAndFiles) {
-    EXPECT_EQ(fs::path(package_).filename().string(), std::string("halvex3_") + HALVEX_VERSION + "-1_amd64.deb");
+    const std::string architecture = tool("dpkg", {"--print-architecture"}).out;
+    ASSERT_FALSE(architecture.empty());
+    const std::string arch = architecture.substr(0, architecture.size() - 1);
+    EXPECT_EQ(fs::path(package_).filename().string(), std::string("halvex3_") + HALVEX_VERSION + "-1_" + arch + ".deb");
     const ProgramRun info = tool("dpkg-deb", {"--info", package_});
     ASSERT_EQ(info.status, 0) << info.err;
-    for (const std::string& field : std::vector<std::string>{"Package: halvex3", std::string("Version: ") + HALVEX_VERSION + "-1", "Architecture: amd64",
-          "Section: games", "Priority: optional", "Maintainer: ", "Installed-Size: ", "Description: "})
+    const std::vector<std::string> fields = {"Package: halvex3",
+                                             std::string("Version: ") + HALVEX_VERSION + "-1",
+                                             "Architecture: " + arch,
+                                             "Section: graphics",
+                                             "Priority: optional",
+                                             "Maintainer: ",
+                                             "Installed-Size: ",
+                                             "Description: "};
+    for (const std::string& field : fields)
         EXPECT_NE(info.out.find("\n " + field), std::string::npos) << field << " in\n" << info.out;
     // Worked out by dpkg-shlibdeps from what the program links against.
     const size_t depends = info.out.find("\n Depends: ");
     ASSERT_NE(depends, std::string::npos) << info.out;
     const std::string line = info.out.substr(depends, info.out.find('\n', depends + 1) - depends);
-    for (const char* library : {"libc6 ", "libsdl2-2.0-0 ", "libvorbisfile3 ", "libfreetype6 ", "libpng16-16 ",
-                                "libgl1", "libglu1-mesa"})
+    // (Debian 13 names some with a t64 suffix: only the start is compared.)
+    for (const char* library :
+         {" libc6", " libsdl2-2.0-0", " libvorbisfile3", " libfreetype6", " libpng16-16", " libopengl0", " libglu1-mesa"})
         EXPECT_NE(line.find(library), std::string::npos) << library << " in" << line;
 
     const ProgramRun contents = tool("dpkg-deb", {"--contents", package_});
@@ -84,7 +95,7 @@ TEST_F(DebianPackageE2E, InfoAndContentsShowTheFieldsAndFiles) {
 }
 
 TEST_F(DebianPackageE2E, LintianFindsNoError) {
-    const ProgramRun run = tool("lintian", {"--no-tag-display-limit", package_});
+    const ProgramRun run = tool("lintian", {"--tag-display-limit", "0", package_});
     // The report goes into the test's output, warnings included.
     std::cout << run.out << run.err;
     std::istringstream lines(run.out);

@@ -135,10 +135,10 @@ TEST(InstallE2E, TheIconIsTheShowsLeafOnATransparentSquareInEverySize) {
         ASSERT_TRUE(readPngRgbaImage(icon.string(), image, error)) << name << ": " << error;
         EXPECT_EQ(image.width, size);
         EXPECT_EQ(image.height, size);
-        // The leaf (twice as wide as high) fills the middle rows; above and below it, and in
-        // the corners, the square is transparent. Its middle is opaque and green.
+        // The leaf (twice as high as wide) fills the middle columns; left and right of it, and
+        // in the corners, the square is transparent. Its middle is opaque and green.
         const auto at = [&](int x, int y) { return &image.pixels[(static_cast<size_t>(y) * size + x) * 4]; };
-        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}, {size / 2, 0}})
+        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}, {0, size / 2}, {size - 1, size / 2}})
             EXPECT_EQ(at(x, y)[3], 0) << name << " at " << x << "," << y;
         const uint8_t* middle = at(size / 2, size / 2);
         EXPECT_EQ(middle[3], 255) << name;
