@@ -43,8 +43,10 @@ bool enterDataFolder(const std::string& given) {
             for (const fs::path& candidate : candidates)
                 tried += "\n  " + platform::utf8FromPath(candidate);
             if (candidates.empty()) tried = " (the program's own folder cannot be told)";
-            std::fprintf(stderr, "halvex3: cannot find the show's data (%s) in:%s\n--data DIR names the folder that holds it\n",
-                         platform::utf8FromPath(fs::path(kMusicFile).lexically_normal()).c_str(), tried.c_str());
+            const std::string music = platform::utf8FromPath(fs::path(kMusicFile).lexically_normal());
+            std::fprintf(stderr, "halvex3: cannot find the show's data (%s) in:%s\n"
+                                 "--data DIR names the folder that holds it\n",
+                         music.c_str(), tried.c_str());
             return false;
         }
     }
