@@ -18,6 +18,7 @@
 #include "platform/shutdown.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
+#include "shell/data_folder.h"
 #include "shell/display.h"
 #include "shell/frame_loop.h"
 #include "shell/window_state.h"
@@ -25,24 +26,34 @@
 
 namespace {
 
-// The folder the show reads music/ and textures/ from: the one given, else the data folder
-// installed beside the program, else the current folder.
+// The folder the show reads music/, textures/ and fonts/ from: the one given, else the first
+// of the usual places that holds the show's data (beside the program, then the install's
+// share/halvex3). The message names every place tried, so a moved or half-copied install
+// says where it looked.
 bool enterDataFolder(const std::string& given) {
     namespace fs = std::filesystem;
-    std::error_code ec;
     fs::path folder;
     if (!given.empty()) {
         folder = platform::pathFromUtf8(given);
     } else {
-        const fs::path program = platform::programFolder();
-        if (program.empty()) return true;
-        const fs::path beside = program / "data";
-        if (!fs::is_directory(beside, ec)) return true;
-        folder = beside;
+        const std::vector<fs::path> candidates = dataFolderCandidates(platform::programFolder());
+        folder = firstDataFolder(candidates);
+        if (folder.empty()) {
+            std::string tried;
+            for (const fs::path& candidate : candidates)
+                tried += "\n  " + platform::utf8FromPath(candidate);
+            if (candidates.empty()) tried = " (the program's own folder cannot be told)";
+            const std::string music = platform::utf8FromPath(fs::path(kMusicFile).lexically_normal());
+            std::fprintf(stderr, "halvex3: cannot find the show's data (%s) in:%s\n"
+                                 "--data DIR names the folder that holds it\n",
+                         music.c_str(), tried.c_str());
+            return false;
+        }
     }
+    std::error_code ec;
     fs::current_path(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.string().c_str(),
+        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", platform::utf8FromPath(folder).c_str(),
                      ec.message().c_str());
         return false;
     }

@@ -7,7 +7,7 @@
 
 struct ShowOptions {
     bool windowed = false;
-    std::string dataDir;  // empty: the data folder beside the program, else the current folder
+    std::string dataDir;  // empty: looked for beside the program, then in ../share/halvex3
     bool noSound = false;
     bool noDialogs = false;
     bool capture = false;

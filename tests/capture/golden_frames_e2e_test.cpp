@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden_frames.h"
 #include "support/program_run.h"
 #include "support/rgb_image.h"
 #include "support/show_data.h"
@@ -22,50 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Two renderers that agree on the show still round colours differently after the long chains
-// of blending, feedback glow and blur, and may place polygon edges and point sprites one pixel
-// apart. A pixel counts as different when one of its channels is off by more than
-// kChannelTolerance; a frame fails when more than kShareTolerance of its pixels differ.
-// Measured on these frames: Mesa's softpipe against llvmpipe differs on at most 0.06% of the
-// pixels by more than 32 (largest difference 45); the frame one step (0.2 s) later differs on
-// 1.2% (the dark opening) to 31% of them. The tolerance sits between the two, with room on
-// both sides.
-constexpr int kChannelTolerance = 32;
-constexpr double kShareTolerance = 0.005;
-
-struct GoldenFrame {
-    double time = 0.0;
-    std::string name;
-};
-
-struct GoldenList {
-    std::string fps;
-    std::vector<GoldenFrame> frames;
-};
-
-GoldenList readGoldenList(const fs::path& file) {
-    GoldenList list;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string first, second;
-        fields >> first >> second;
-        if (first == "fps")
-            list.fps = second;
-        else
-            list.frames.push_back({std::stod(first), second});
-    }
-    return list;
-}
-
-std::string timesArgument(const std::vector<GoldenFrame>& frames) {
-    std::string text;
-    for (const GoldenFrame& f : frames) text += (text.empty() ? "" : ",") + std::to_string(f.time);
-    return text;
-}
 
 std::vector<fs::path> pngsIn(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -103,7 +60,7 @@ std::vector<fs::path> capture(const fs::path& data, const std::string& fps, cons
 
 TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
     SKIP_WITHOUT_SHOW_DATA();
-    const fs::path golden = fs::path(HALVEX_SOURCE_DIR) / "tests" / "golden";
+    const fs::path golden = goldenFolder();
     const GoldenList list = readGoldenList(golden / "frames.txt");
     ASSERT_FALSE(list.frames.empty());
     TempDir scratch;
@@ -127,20 +84,14 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
             ADD_FAILURE() << error << "; scripts/update-golden stores the golden frames";
             continue;
         }
-        const ImageDifference d = compareImages(expected, actual, kChannelTolerance);
-        const bool same = d.sameSize && d.shareOver <= kShareTolerance;
-        if (!same) {
+        std::string description;
+        if (!matchesGolden(expected, actual, description)) {
             fs::create_directories(check, ec);
             fs::copy_file(captured[i], actualPath, fs::copy_options::overwrite_existing, ec);
             const fs::path picture = check / (name + "-difference.png");
-            writePngImage(picture.string(), differenceImage(expected, actual, kChannelTolerance), error);
-            char figures[160];
-            std::snprintf(figures, sizeof figures,
-                          "%.3f%% of the pixels differ by more than %d (allowed %.3f%%; largest %d, mean %.2f)",
-                          100.0 * d.shareOver, kChannelTolerance, 100.0 * kShareTolerance, d.largest, d.meanDifference);
-            ADD_FAILURE() << name << " at " << list.frames[i].time << " s: "
-                          << (d.sameSize ? figures : "not an 800x600 picture") << "; see " << actualPath << " and "
-                          << picture;
+            writePngImage(picture.string(), differenceImage(expected, actual, kGoldenChannelTolerance), error);
+            ADD_FAILURE() << name << " at " << list.frames[i].time << " s: " << description << "; see "
+                          << actualPath << " and " << picture;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -111,9 +112,13 @@ ProgramRun runProgram(const std::string& program, const ProgramSetup& setup) {
 }
 
 ProgramRun runHalvex(ProgramSetup setup) {
+    return runHalvexAt(std::string(HALVEX_TEST_BINARY_DIR) + "/halvex3", std::move(setup));
+}
+
+ProgramRun runHalvexAt(const std::string& program, ProgramSetup setup) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) setup.environment.push_back(name);
     setup.environment.push_back("SDL_AUDIODRIVER=dummy");
-    return runProgram(std::string(HALVEX_TEST_BINARY_DIR) + "/halvex3", setup);
+    return runProgram(program, setup);
 }
 
 std::string probeMedia(const std::string& file, const std::string& entries, const std::string& streams,

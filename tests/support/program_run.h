@@ -34,6 +34,8 @@ std::string onPath(const std::string& name);
 // The built halvex3 with no display at all (no DISPLAY, WAYLAND_DISPLAY or SDL video driver)
 // and SDL's dummy audio driver: the program has to find its own way to render headless.
 ProgramRun runHalvex(ProgramSetup setup);
+// The same for another copy of the program, such as an installed one.
+ProgramRun runHalvexAt(const std::string& program, ProgramSetup setup);
 
 // ffprobe's view of a media file: key=value lines of the entries asked for, e.g.
 // "stream=codec_name,nb_read_frames" with count_frames.

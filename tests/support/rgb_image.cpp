@@ -8,23 +8,37 @@
 
 #include "capture/png_folder_sink.h"
 
-bool readPngImage(const std::string& path, RgbImage& image, std::string& error) {
+namespace {
+
+// Any PNG as 8-bit samples in the simplified API's format (RGB or RGBA).
+bool readPngAs(const std::string& path, png_uint_32 format, int& width, int& height, std::vector<uint8_t>& pixels,
+               std::string& error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) {
         error = "cannot read " + path + ": " + png.message;
         return false;
     }
-    png.format = PNG_FORMAT_RGB;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+    png.format = format;
+    width = static_cast<int>(png.width);
+    height = static_cast<int>(png.height);
+    pixels.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
         error = "cannot decode " + path + ": " + png.message;
         png_image_free(&png);
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool readPngImage(const std::string& path, RgbImage& image, std::string& error) {
+    return readPngAs(path, PNG_FORMAT_RGB, image.width, image.height, image.pixels, error);
+}
+
+bool readPngRgbaImage(const std::string& path, RgbaImage& image, std::string& error) {
+    return readPngAs(path, PNG_FORMAT_RGBA, image.width, image.height, image.pixels, error);
 }
 
 bool writePngImage(const std::string& path, const RgbImage& image, std::string& error) {

@@ -14,6 +14,15 @@ struct RgbImage {
 
 // Any PNG (grey, palette, alpha, 16-bit) as 8-bit RGB; false with the reason.
 bool readPngImage(const std::string& path, RgbImage& image, std::string& error);
+
+// Any PNG as 8-bit RGBA with straight (not premultiplied) alpha; false with the reason.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // rows from the top, four bytes per pixel
+};
+bool readPngRgbaImage(const std::string& path, RgbaImage& image, std::string& error);
+
 bool writePngImage(const std::string& path, const RgbImage& image, std::string& error);
 
 struct ImageDifference {
