@@ -272,8 +272,8 @@ debsrc_choose() {
     if [ -f "$record" ]; then
         mapfile -t remembered <"$record"
         if [ ${#remembered[@]} -ge 2 ] && debsrc_in_cache "$name" "${remembered[0]}"; then
-            debsrc_use "$name" "${remembered[0]}" "from the cache, instead of $wanted as on an earlier run" \
-                "(${remembered[1]}); to try $wanted again, remove $record"
+            debsrc_use "$name" "${remembered[0]}" "from the cache, instead of $wanted as on an earlier run\
+ (${remembered[1]}); to try $wanted again, remove $record"
             return 0
         fi
     fi

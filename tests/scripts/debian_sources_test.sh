@@ -77,7 +77,10 @@ while IFS='|' read -r case_name wanted configured offers outcomes cached used sa
     echo >"$APT_STAND_IN/calls"
     debsrc_choose libpng1.6 "$wanted" >"$scratch/log" 2>&1
     status=$?
+    again="from the cache"
+    [ "$used" = "$wanted" ] || [ -z "$wanted" ] || again="from the cache, instead of $wanted as on an earlier run ($said"
     if [ "$status" -ne 0 ] || [ "$debsrc_version" != "$used" ]; then fail "used '$debsrc_version', want $used"
+    elif ! grep -qF -- "using libpng1.6 $used: $again" "$scratch/log"; then fail "the message does not say '$again'"
     elif grep -qE '^(source|update)' "$APT_STAND_IN/calls"; then fail "asked apt: $(grep -E '^(source|update)' "$APT_STAND_IN/calls" | tr '\n' ';')"
     else passed=$((passed + 1)); fi
 done <<'TABLE'
