@@ -18,7 +18,7 @@ std::string createUniqueFile(const std::filesystem::path& folder, const std::str
     for (int attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
         std::string name = prefix;
         for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-        const std::filesystem::path path = folder / std::filesystem::u8path(name + suffix);
+        const std::filesystem::path path = folder / pathFromUtf8(name + suffix);
         // CREATE_NEW fails when the name exists, so two programs never get the same file.
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -118,8 +119,10 @@ bool XServer::start(int width, int height, bool withWindowManager, std::string& 
     // -displayfd: Xvfb takes the first free display number and writes it to us when ready,
     // so tests running at the same time never collide.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = startChild(onPath("Xvfb"), {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, "", "",
-                         numberPipe[1]);
+    // -noreset: otherwise the server resets when its last client leaves (an X tool that has
+    // done its job, before the show connects) and turns away a client connecting meanwhile.
+    server_ = startChild(onPath("Xvfb"), {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                         {}, "", "", numberPipe[1]);
     close(numberPipe[1]);
     std::string number;
     pollfd fd = {numberPipe[0], POLLIN, 0};
@@ -137,17 +140,52 @@ bool XServer::start(int width, int height, bool withWindowManager, std::string& 
         return false;
     }
     display_ = ":" + number.substr(0, number.find('\n'));
-    if (!withWindowManager) return true;
-
-    windowManager_ = startChild(onPath("openbox"), {"--sm-disable"}, {displayVariable()}, "", "");
-    // Managing: the window manager has announced itself on the root window.
-    const Clock::time_point wmDeadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < wmDeadline) {
-        if (tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (withWindowManager) {
+        windowManager_ = startChild(onPath("openbox"), {"--sm-disable"}, {displayVariable()}, "", "");
+        // Managing: the window manager has announced itself on the root window.
+        bool managing = false;
+        const Clock::time_point wmDeadline = Clock::now() + std::chrono::seconds(60);
+        while (!managing && Clock::now() < wmDeadline) {
+            managing = tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
+            if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!managing) {
+            error = "openbox did not start managing the screen";
+            return false;
+        }
     }
-    error = "openbox did not start managing the screen";
-    return false;
+    return settleKeyboard(withWindowManager, error);
+}
+
+// The first key a test sends through XTEST makes the server switch its keyboard to the XTEST
+// one. openbox answers that by grabbing all its key bindings again, one at a time, which
+// takes a while; a binding pressed meanwhile (Alt+F4 to close a window) goes to the focused
+// window as plain keys instead. So a key nobody binds (Shift) is tapped before any test key,
+// and openbox is then asked to change the number of desktops and back: it handles what it
+// receives in order, so once it has done that, its bindings are in place again. Without a
+// window manager the tap still spares the show a keyboard change under way.
+bool XServer::settleKeyboard(bool withWindowManager, std::string& error) const {
+    if (tool("xdotool", {"key", "shift"}).status != 0) {
+        error = "xdotool cannot send keys to the server";
+        return false;
+    }
+    if (!withWindowManager) return true;
+    auto desktops = [&] { return std::atoi(tool("xdotool", {"get_num_desktops"}).out.c_str()); };
+    auto setDesktops = [&](int count) {
+        tool("xdotool", {"set_num_desktops", std::to_string(count)});
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            if (desktops() == count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    const int count = desktops();
+    if (count < 1 || !setDesktops(count + 1) || !setDesktops(count)) {
+        error = "openbox did not answer a change of the number of desktops";
+        return false;
+    }
+    return true;
 }
 
 ProgramRun XServer::tool(const std::string& name, const std::vector<std::string>& arguments) const {

@@ -24,7 +24,7 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // Starts Xvfb with one screen of the given size (24-bit colour) and, when asked, openbox,
-    // waiting until it manages the screen. False with the reason.
+    // waiting until it manages the screen and its key bindings work. False with the reason.
     bool start(int width, int height, bool withWindowManager, std::string& error);
 
     const std::string& display() const { return display_; }  // ":N"
@@ -38,6 +38,10 @@ public:
     bool screenshot(RgbImage& image, std::string& error) const;
 
 private:
+    // Makes the server's keyboard switch to the XTEST one before any test key, and waits until
+    // the window manager has grabbed its key bindings again. False with the reason.
+    bool settleKeyboard(bool withWindowManager, std::string& error) const;
+
     std::string display_;
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
