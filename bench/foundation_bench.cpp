@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/spectrum.h"
 #include "capture/png_folder_sink.h"
 #include "capture/screen_readback.h"
 #include "platform/gl_entry_points.h"
 #include "platform/headless_gl.h"
-#include "platform/spectrum.h"
 #include "platform/window.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"

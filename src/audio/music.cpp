@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound.h"
-#include "platform/spectrum.h"
-#include "shell/frame_input.h"
-#include "shell/startup_failure.h"
+#include "audio/sound.h"
+#include "audio/spectrum.h"
+#include "common/frame_input.h"
+#include "common/startup_failure.h"
 
 namespace {
 

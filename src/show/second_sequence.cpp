@@ -15,9 +15,9 @@
 #include "render/draw_state.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
+#include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
-#include "show/texture_slot.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "audio/music.h"
-#include "shell/frame_input.h"
+#include "audio/sound.h"
 #include "capture/screen_readback.h"
+#include "common/frame_input.h"
 #include "platform/counter.h"
 #include "platform/message_box.h"
-#include "platform/sound.h"
 #include "platform/window.h"
 #include "shell/display.h"
 #include "shell/fade.h"

@@ -3,7 +3,7 @@
 // the mixing rate (signed 16-bit stereo). The playback position is counted in the track's
 // own frames and interpolated between device callbacks with the high-resolution counter;
 // the frequency is the track's rate; the volume runs 0..255; the spectrum is computed at
-// the position (platform/spectrum.h).
+// the position (audio/spectrum.h).
 //
 // The virtual output opens no device: the position follows the (virtual) counter from the
 // moment playback starts, which is what offline rendering needs.

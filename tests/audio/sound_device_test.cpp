@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "audio/sound.h"
+#include "audio/spectrum.h"
 #include "platform/counter.h"
-#include "platform/sound.h"
-#include "platform/spectrum.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
 

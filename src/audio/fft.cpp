@@ -1,4 +1,4 @@
-#include "platform/fft.h"
+#include "audio/fft.h"
 
 #include <cmath>
 #include <utility>

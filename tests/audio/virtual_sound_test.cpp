@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "audio/sound.h"
+#include "audio/spectrum.h"
 #include "platform/counter.h"
 #include "platform/ogg_track.h"
-#include "platform/sound.h"
-#include "platform/spectrum.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
 

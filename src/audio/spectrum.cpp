@@ -1,10 +1,10 @@
-#include "platform/spectrum.h"
+#include "audio/spectrum.h"
 
 #include <cmath>
 #include <complex>
 #include <vector>
 
-#include "platform/fft.h"
+#include "audio/fft.h"
 
 namespace platform {
 

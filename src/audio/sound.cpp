@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "audio/sound.h"
 
 #include <SDL2/SDL.h>
 #if defined(_WIN32)
@@ -21,9 +21,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "audio/spectrum.h"
 #include "platform/counter.h"
 #include "platform/ogg_track.h"
-#include "platform/spectrum.h"
 
 namespace platform {
 

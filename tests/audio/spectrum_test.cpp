@@ -1,4 +1,4 @@
-#include "platform/spectrum.h"
+#include "audio/spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <complex>
 #include <vector>
 
-#include "platform/fft.h"
+#include "audio/fft.h"
 #include "platform/ogg_track.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
