@@ -122,10 +122,10 @@ BENCHMARK(BM_PngFrame)->Unit(benchmark::kMillisecond);
 void BM_Spectrum(benchmark::State& state) {
     std::vector<int16_t> track(44100 * 2 * 2);
     for (size_t i = 0; i < track.size(); ++i) track[i] = static_cast<int16_t>(10000 * std::sin(i * 0.01));
-    float out[platform::kSpectrumSize];
+    float out[audio::kSpectrumSize];
     uint64_t position = 2048;
     for (auto _ : state) {
-        platform::computeSpectrum(track.data(), track.size() / 2, 2, position, out);
+        audio::computeSpectrum(track.data(), track.size() / 2, 2, position, out);
         position = 2048 + (position + 735) % 40000;
         benchmark::DoNotOptimize(out);
     }

@@ -6,7 +6,7 @@
 
 #include "audio/fft.h"
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -46,4 +46,4 @@ void computeSpectrum(const int16_t* samples, size_t frameCount, int channels, ui
     }
 }
 
-}  // namespace platform
+}  // namespace audio

@@ -16,27 +16,27 @@ constexpr int kRate = 44100;
 TEST(VirtualSound, PositionFollowsTheVirtualCounter) {
     TempDir dir;
     const std::string path = dir.file("track.ogg");
-    const double binFrequency = 40.0 * kRate / platform::kSpectrumWindow;
+    const double binFrequency = 40.0 * kRate / audio::kSpectrumWindow;
     ASSERT_TRUE(writeOggVorbis(path, kRate, 1, sineSamples(kRate, 1, 3.0, binFrequency, 1.0)));
 
     platform::useVirtualCounter(60000);
     std::string error;
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::Virtual, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    platform::soundPlay();
-    platform::soundSetPosition(0);
-    platform::soundEnableSpectrum(true);
-    EXPECT_EQ(platform::soundPosition(), 0u);
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::Virtual, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    audio::soundEnableSpectrum(true);
+    EXPECT_EQ(audio::soundPosition(), 0u);
     for (int frame = 1; frame <= 60; ++frame) platform::advanceVirtualCounter(1001);
     // 60 frames of 1001/60000 s: floor(1.001 s * 44100) frames.
-    EXPECT_EQ(platform::soundPosition(), 44144u);
-    EXPECT_FALSE(platform::soundFinished());
-    EXPECT_NEAR(platform::soundSpectrum()[40], 1.0f, 0.03f);
+    EXPECT_EQ(audio::soundPosition(), 44144u);
+    EXPECT_FALSE(audio::soundFinished());
+    EXPECT_NEAR(audio::soundSpectrum()[40], 1.0f, 0.03f);
 
     platform::advanceVirtualCounter(60000 * 10);  // past the end of the track
-    EXPECT_LE(platform::soundPosition(), static_cast<uint32_t>(3 * kRate));
-    EXPECT_TRUE(platform::soundFinished());
-    platform::soundClose();
+    EXPECT_LE(audio::soundPosition(), static_cast<uint32_t>(3 * kRate));
+    EXPECT_TRUE(audio::soundFinished());
+    audio::soundClose();
     platform::useRealCounter();
 }
 
@@ -52,22 +52,22 @@ TEST(VirtualSound, PrefetchedTrackIsTakenWhole) {
     ASSERT_TRUE(platform::decodeOggFile(path.c_str(), direct, error)) << error;
 
     platform::useVirtualCounter(kRate);
-    platform::soundPrefetchTrack(path.c_str());
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::Virtual, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    platform::soundPlay();
-    platform::soundSetPosition(0);
-    platform::soundEnableSpectrum(true);
+    audio::soundPrefetchTrack(path.c_str());
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::Virtual, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    audio::soundEnableSpectrum(true);
     platform::advanceVirtualCounter(11 * kRate);
-    ASSERT_EQ(platform::soundPosition(), static_cast<uint32_t>(11 * kRate));
-    float expected[platform::kSpectrumSize];
-    platform::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 11 * kRate, expected);
-    const float* spectrum = platform::soundSpectrum();
-    for (int k = 0; k < platform::kSpectrumSize; ++k) ASSERT_EQ(spectrum[k], expected[k]) << k;
+    ASSERT_EQ(audio::soundPosition(), static_cast<uint32_t>(11 * kRate));
+    float expected[audio::kSpectrumSize];
+    audio::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 11 * kRate, expected);
+    const float* spectrum = audio::soundSpectrum();
+    for (int k = 0; k < audio::kSpectrumSize; ++k) ASSERT_EQ(spectrum[k], expected[k]) << k;
     platform::advanceVirtualCounter(kRate);
-    EXPECT_TRUE(platform::soundFinished());
-    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(direct.frameCount()));
-    platform::soundClose();
+    EXPECT_TRUE(audio::soundFinished());
+    EXPECT_EQ(audio::soundPosition(), static_cast<uint32_t>(direct.frameCount()));
+    audio::soundClose();
     platform::useRealCounter();
 }
 
