@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/spectrum.h"
 #include "capture/png_folder_sink.h"
 #include "capture/screen_readback.h"
 #include "platform/gl_entry_points.h"
 #include "platform/glyph_outlines.h"
 #include "platform/headless_gl.h"
-#include "platform/spectrum.h"
 #include "platform/window.h"
 #include "render/outline_font.h"
 #include "render/pbuffer.h"
@@ -155,10 +155,10 @@ BENCHMARK(BM_CreateOutlineFont)->Arg(500)->Arg(static_cast<int64_t>(1 / kFontFla
 void BM_Spectrum(benchmark::State& state) {
     std::vector<int16_t> track(44100 * 2 * 2);
     for (size_t i = 0; i < track.size(); ++i) track[i] = static_cast<int16_t>(10000 * std::sin(i * 0.01));
-    float out[platform::kSpectrumSize];
+    float out[audio::kSpectrumSize];
     uint64_t position = 2048;
     for (auto _ : state) {
-        platform::computeSpectrum(track.data(), track.size() / 2, 2, position, out);
+        audio::computeSpectrum(track.data(), track.size() / 2, 2, position, out);
         position = 2048 + (position + 735) % 40000;
         benchmark::DoNotOptimize(out);
     }

@@ -15,17 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "common/frame_input.h"
 #include "math/billboard.h"
 #include "platform/headless_gl.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
-#include "shell/frame_input.h"
+#include "render/texture_slot.h"
 #include "show/frame_clock.h"
 #include "show/frame_composition.h"
 #include "show/main_demo.h"
 #include "show/shadowed_pass.h"
-#include "show/texture_slot.h"
 #include "show/window_composition.h"
 
 namespace {

@@ -3,24 +3,24 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound.h"
-#include "platform/spectrum.h"
-#include "shell/frame_input.h"
-#include "shell/startup_failure.h"
+#include "audio/sound.h"
+#include "audio/spectrum.h"
+#include "common/frame_input.h"
+#include "common/startup_failure.h"
 
 namespace {
 
-platform::SoundOutput soundOutput(MusicOutput output) {
+audio::SoundOutput soundOutput(MusicOutput output) {
     switch (output) {
-        case MusicOutput::Device: return platform::SoundOutput::Device;
-        case MusicOutput::Silent: return platform::SoundOutput::SilentDevice;
-        case MusicOutput::Virtual: return platform::SoundOutput::Virtual;
+        case MusicOutput::Device: return audio::SoundOutput::Device;
+        case MusicOutput::Silent: return audio::SoundOutput::SilentDevice;
+        case MusicOutput::Virtual: return audio::SoundOutput::Virtual;
     }
-    return platform::SoundOutput::Device;
+    return audio::SoundOutput::Device;
 }
 
 [[noreturn]] void failToLoad(const std::string& error) {
-    platform::soundClose();
+    audio::soundClose();
     const std::string text = std::string("Cannot load the music file \"") + kMusicFile + "\": " + error;
     failStartup(text.c_str(), "ERROR", platform::MessageIcon::Stop, "");
 }
@@ -29,37 +29,37 @@ platform::SoundOutput soundOutput(MusicOutput output) {
 
 void startMusic(MusicOutput output) {
     std::string error;
-    if (!platform::soundInit(kMixRate, soundOutput(output), error)) {
+    if (!audio::soundInit(kMixRate, soundOutput(output), error)) {
         // The technical reason, then what to do about it (failStartup prefixes the first line).
         const std::string detail = "cannot start the sound device (" + error +
                                    ")\nhalvex3: to play the show without sound, start it with --no-sound";
         failStartup("Problem initializing FMod. \nProgram will now exit.", "Halvex 3. Tarvelon !  ",
                     platform::MessageIcon::Information, detail);
     }
-    if (!platform::soundLoadTrack(kMusicFile, error)) failToLoad(error);
-    platform::soundPlay();
-    platform::soundSetPosition(0);
-    platform::soundEnableSpectrum(true);
+    if (!audio::soundLoadTrack(kMusicFile, error)) failToLoad(error);
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    audio::soundEnableSpectrum(true);
 }
 
 void checkMusicTrack() {
-    const std::string error = platform::soundTrackError();  // a copy: closing the sound clears it
+    const std::string error = audio::soundTrackError();  // a copy: closing the sound clears it
     if (!error.empty()) failToLoad(error);
 }
 
-void prefetchMusic() { platform::soundPrefetchTrack(kMusicFile); }
+void prefetchMusic() { audio::soundPrefetchTrack(kMusicFile); }
 
-uint32_t musicPosition() { return platform::soundPosition(); }
+uint32_t musicPosition() { return audio::soundPosition(); }
 
-int musicFrequency() { return platform::soundFrequency(); }
+int musicFrequency() { return audio::soundFrequency(); }
 
-bool musicEnded() { return platform::soundFinished(); }
+bool musicEnded() { return audio::soundFinished(); }
 
 void captureSpectrum(FrameInput& input) {
-    const float* values = platform::soundSpectrum();
+    const float* values = audio::soundSpectrum();
     std::memcpy(input.spectrum, values, sizeof input.spectrum);
 }
 
-void setMusicVolume(int volume) { platform::soundSetVolume(volume); }
+void setMusicVolume(int volume) { audio::soundSetVolume(volume); }
 
-void closeMusic() { platform::soundClose(); }
+void closeMusic() { audio::soundClose(); }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "capture/capture_options.h"
+#include "common/capture_options.h"
 
 // The times and the frame rate against the show's length. False with the reason.
 bool checkCaptureTimes(const CaptureOptions& options, std::string& error);

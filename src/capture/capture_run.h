@@ -6,7 +6,7 @@
 // times per frame ends the run. SIGINT or SIGTERM stops the rendering and completes the
 // output with the frames so far.
 
-#include "capture/capture_options.h"
+#include "common/capture_options.h"
 
 class FrameSink;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "capture/capture_signals.h"
+#include "platform/capture_signals.h"
 #include "platform/output_files.h"
 #include "platform/program_location.h"
 

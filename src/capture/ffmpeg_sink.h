@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "capture/child_process.h"
 #include "capture/ffmpeg_command.h"
 #include "capture/frame_sink.h"
+#include "platform/child_process.h"
 
 struct FfmpegSinkSettings {
     std::string output;     // the video file to write

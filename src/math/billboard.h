@@ -6,20 +6,16 @@
 
 #include <cstdint>
 
-struct RenderContext;
-
 // Each billboard replaces the rotation part of the modelview matrix by the identity, scales
 // by (sx, sy), rotates by angle degrees about the view axis (not billboard), and draws the
 // square (-1,-1)..(1,1). The modified matrix stays loaded: callers push and pop.
 void billboardRotated(double angle, double sx, double sy);  // texture 0..1
 void billboardTiled(double angle, double sx, double sy);    // texture 0..2
-void billboardScreen(int pictureWidth, double angle, double sx, double sy);  // used part of a 1024² texture
 void billboard(double sx, double sy);                       // no rotation, texture 0..1
 
 void copyToTexture(GLuint texture, int width, int height);
 void readBack(GLuint texture, int width, int height, uint8_t* pixels);
 void uploadImage(GLuint texture, int width, int height, const uint8_t* pixels);
-void bindTextureSlot(const RenderContext& ctx, int slot);
 
 // 128x128 RGB, rows bottom-up; src and dst may be the same block.
 void blur128(const uint8_t* src, uint8_t* dst);

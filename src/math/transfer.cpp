@@ -1,5 +1,4 @@
 #include "math/billboard.h"
-#include "render/render_context.h"
 
 namespace {
 
@@ -37,12 +36,4 @@ void uploadImage(GLuint texture, int width, int height, const uint8_t* pixels) {
     glBindTexture(GL_TEXTURE_2D, texture);
     PixelAlignment packed(GL_UNPACK_ALIGNMENT);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-}
-
-void bindTextureSlot(const RenderContext& ctx, int slot) {
-    const long long index =
-        slot < kAbsoluteSlotStart ? static_cast<long long>(slot) + ctx.textureSlotBase : static_cast<long long>(slot);
-    // A slot outside the table binds the default texture, like a slot that was never filled.
-    const GLuint name = index >= 0 && index < kTextureSlotCount ? ctx.textureSlots[index] : 0;
-    glBindTexture(GL_TEXTURE_2D, name);
 }

@@ -1,7 +1,7 @@
-// The Windows form of the capture's interrupts (capture/capture_signals.h): Ctrl-C,
+// The Windows form of the capture's interrupts (platform/capture_signals.h): Ctrl-C,
 // Ctrl-Break and closing the console raise the same flags SIGINT and SIGTERM do elsewhere.
 // Writing to a closed pipe is an error return on Windows already, so there is nothing to ignore.
-#include "capture/capture_signals.h"
+#include "platform/capture_signals.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-// The Windows form of ChildProcess (capture/child_process.h): CreateProcessW with anonymous
+// The Windows form of ChildProcess (platform/child_process.h): CreateProcessW with anonymous
 // pipes. The class keeps POSIX-shaped members, so here pid_ holds the process handle and
 // input_ a C runtime descriptor wrapping the pipe's write end.
-#include "capture/child_process.h"
-#include "capture/error_lines.h"
+#include "platform/child_process.h"
+#include "platform/error_lines.h"
 
 #include <fcntl.h>
 #include <io.h>

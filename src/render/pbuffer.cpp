@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/startup_failure.h"
 #include "platform/gl_entry_points.h"
 #include "platform/window.h"
 #include "render/render_scale.h"
-#include "shell/startup_failure.h"
 
 namespace {
 

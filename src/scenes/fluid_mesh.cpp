@@ -12,6 +12,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/draw_state.h"
+#include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
 

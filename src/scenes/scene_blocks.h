@@ -44,8 +44,8 @@ void drawNamePlates(MainDemo& demo, RenderContext& ctx, double T);        // 14
 void drawVines(MainDemo& demo, RenderContext& ctx, double T);        // 15
 void drawClosingWipe(MainDemo& demo, RenderContext& ctx, double T);  // 16
 
-// The fluid image is 64x64 RGB over the mesh square [-2, 2]²; these read its red byte.
-inline constexpr int kFluidImageSize = 64;
+// The fluid image (kFluidImageSize a side, RGB; show/fluid_solver.h) lies over the mesh square
+// [-2, 2]²; these read its red byte.
 // Red byte at pixel (row, column); 0 when the image has not been made.
 int fluidRed(const MainDemo& demo, int row, int column);
 // Red byte under the scene position (x, y), clamped to the border pixels.

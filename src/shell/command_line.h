@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "capture/capture_options.h"
+#include "common/capture_options.h"
 
 struct ShowOptions {
     bool windowed = false;

@@ -2,7 +2,7 @@
 // The message and frame loop: drain the window events, and when there are none, compute
 // one frame, start the fade on Escape, and present.
 
-#include "shell/frame_input.h"
+#include "common/frame_input.h"
 
 // The one frame input of the process.
 FrameInput& frameInput();

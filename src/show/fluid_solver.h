@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+// The side of the show's fluid grid, and so of its image (fluidImage).
+inline constexpr int kFluidImageSize = 64;
+
 struct FluidSolver {
     int N = 0;
     std::vector<uint8_t> fluidImage;  // N x N RGB, row-major, three equal bytes per pixel

@@ -8,16 +8,17 @@
 
 #include <cmath>
 
+#include "common/frame_input.h"
 #include "math/billboard.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
-#include "shell/frame_input.h"
+#include "render/screen_billboard.h"
+#include "render/texture_slot.h"
 #include "show/frame_clock.h"
 #include "show/main_demo.h"
 #include "show/shadowed_pass.h"
-#include "show/texture_slot.h"
 #include "show/window_composition.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "math/scalar.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
+#include "render/texture_slot.h"
 
 MainDemo* gCurrentDemo = nullptr;
 

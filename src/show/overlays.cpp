@@ -10,6 +10,7 @@
 #include "math/scalar.h"
 #include "render/draw_state.h"
 #include "render/render_context.h"
+#include "render/texture_slot.h"
 
 namespace {
 

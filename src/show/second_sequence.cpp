@@ -15,9 +15,8 @@
 #include "render/draw_state.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
-#include "scenes/scene_blocks.h"
+#include "render/texture_slot.h"
 #include "show/main_demo.h"
-#include "show/texture_slot.h"
 
 namespace {
 
@@ -102,9 +101,9 @@ void MainDemo::renderSecondSequence(RenderContext& ctx, const double& level) {
     const double zs = T <= 170 ? 2 - 0.017 * T : 0.0;
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    const size_t imageBytes = static_cast<size_t>(scenes::kFluidImageSize) * scenes::kFluidImageSize * 3;
+    const size_t imageBytes = static_cast<size_t>(kFluidImageSize) * kFluidImageSize * 3;
     if (fluid.fluidImage.size() >= imageBytes)
-        uploadImage(slotTexture(ctx, textureBase + 800), scenes::kFluidImageSize, scenes::kFluidImageSize,
+        uploadImage(slotTexture(ctx, textureBase + 800), kFluidImageSize, kFluidImageSize,
                     fluid.fluidImage.data());
     reseedRandom(1000);
     glClearColor(0, 0, 0, 1);

@@ -7,8 +7,8 @@
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
+#include "render/texture_slot.h"
 #include "show/main_demo.h"
-#include "show/texture_slot.h"
 
 namespace {
 

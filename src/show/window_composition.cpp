@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/frame_input.h"
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
@@ -12,7 +13,8 @@
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
-#include "shell/frame_input.h"
+#include "render/screen_billboard.h"
+#include "render/texture_slot.h"
 #include "show/main_demo.h"
 #include "show/overlays.h"
 

@@ -5,6 +5,7 @@
 
 #include "math/billboard.h"
 #include "render/render_context.h"
+#include "render/texture_slot.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "audio/music.h"
-#include "shell/frame_input.h"
+#include "audio/sound.h"
 #include "capture/screen_readback.h"
+#include "common/frame_input.h"
 #include "platform/counter.h"
 #include "platform/message_box.h"
-#include "platform/sound.h"
 #include "platform/window.h"
 #include "shell/display.h"
 #include "shell/fade.h"
@@ -76,7 +76,7 @@ TEST(ShowShellGL, EscapeFadesPictureAndSoundAndEnds) {
         if (outcome == FrameOutcome::ShowOver) break;
         ASSERT_LT(frames, 200);
         const FadeLevel level = fadeLevel(demoClock().time, fadeState().fadeStart);
-        EXPECT_EQ(platform::soundVolume(), level.volume);
+        EXPECT_EQ(audio::soundVolume(), level.volume);
         if (!halfwayChecked && level.f > 0.5) {
             // Every pixel is multiplied by 1 - f; the picture itself changes little meanwhile.
             EXPECT_NEAR(meanBrightness() / before, 1.0 - level.f, 0.1);
@@ -97,7 +97,7 @@ TEST(ShowShellGL, EscapeFadesPictureAndSoundAndEnds) {
 
     endShow();
     EXPECT_EQ(windowState().window, nullptr);
-    EXPECT_EQ(platform::soundFrequency(), 0);
+    EXPECT_EQ(audio::soundFrequency(), 0);
     closeDisplay();  // a second teardown does no harm
 
     platform::useRealCounter();

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "common/frame_input.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
-#include "shell/frame_input.h"
 #include "show/main_demo.h"
 #include "show/window_composition.h"
 #include "support/gl_fixture.h"

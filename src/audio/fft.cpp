@@ -1,9 +1,9 @@
-#include "platform/fft.h"
+#include "audio/fft.h"
 
 #include <cmath>
 #include <utility>
 
-namespace platform {
+namespace audio {
 
 void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
@@ -32,4 +32,4 @@ void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-}  // namespace platform
+}  // namespace audio

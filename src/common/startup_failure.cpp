@@ -1,4 +1,4 @@
-#include "shell/startup_failure.h"
+#include "common/startup_failure.h"
 
 #include <cstdio>
 #include <cstdlib>

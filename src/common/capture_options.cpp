@@ -1,4 +1,4 @@
-#include "capture/capture_options.h"
+#include "common/capture_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
-#include "platform/spectrum.h"
+#include "audio/spectrum.h"
 
 #include <cmath>
 #include <complex>
 #include <vector>
 
-#include "platform/fft.h"
+#include "audio/fft.h"
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -46,4 +46,4 @@ void computeSpectrum(const int16_t* samples, size_t frameCount, int channels, ui
     }
 }
 
-}  // namespace platform
+}  // namespace audio

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "audio/sound.h"
+#include "audio/spectrum.h"
 #include "platform/counter.h"
-#include "platform/sound.h"
-#include "platform/spectrum.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
 
@@ -21,19 +21,19 @@ TEST(SoundDevice, PositionAdvancesAtRealTimePace) {
     const std::string path = dir.file("track.ogg");
     ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 4.0, 440.0, 0.5), 0.1f));
     std::string error;
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    EXPECT_EQ(platform::soundFrequency(), kRate);
-    platform::soundPlay();
-    platform::soundSetPosition(0);
-    platform::soundEnableSpectrum(true);
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    EXPECT_EQ(audio::soundFrequency(), kRate);
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    audio::soundEnableSpectrum(true);
 
     const uint64_t start = SDL_GetPerformanceCounter();
-    uint32_t last = platform::soundPosition();
+    uint32_t last = audio::soundPosition();
     bool monotonic = true;
     while (SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 6 / 10) {
         SDL_Delay(5);
-        const uint32_t now = platform::soundPosition();
+        const uint32_t now = audio::soundPosition();
         if (now < last) monotonic = false;
         last = now;
     }
@@ -46,14 +46,14 @@ TEST(SoundDevice, PositionAdvancesAtRealTimePace) {
     EXPECT_GT(played, 0.3 * elapsed) << "played " << played << " s in " << elapsed << " s";
     EXPECT_LT(played, elapsed + 0.25) << "played " << played << " s in " << elapsed << " s";
 
-    const float* spectrum = platform::soundSpectrum();
+    const float* spectrum = audio::soundSpectrum();
     const int bin = static_cast<int>(440.0 * 1024 / kRate + 0.5);
     EXPECT_GT(spectrum[bin], 0.2f);
 
-    platform::soundSetVolume(0);
-    platform::soundClose();
-    platform::soundClose();  // a second close does no harm
-    EXPECT_EQ(platform::soundFrequency(), 0);
+    audio::soundSetVolume(0);
+    audio::soundClose();
+    audio::soundClose();  // a second close does no harm
+    EXPECT_EQ(audio::soundFrequency(), 0);
 }
 
 // A track shorter than the show on a real device: once it has played out, the device says
@@ -63,18 +63,18 @@ TEST(SoundDevice, ATrackThatHasPlayedOutSaysSo) {
     const std::string path = dir.file("short.ogg");
     ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 0.2, 440.0, 0.5), 0.1f));
     std::string error;
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    platform::soundPlay();
-    platform::soundSetPosition(0);
-    EXPECT_FALSE(platform::soundFinished());
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    EXPECT_FALSE(audio::soundFinished());
     const uint64_t start = SDL_GetPerformanceCounter();
-    while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
+    while (!audio::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
         SDL_Delay(10);
-    EXPECT_TRUE(platform::soundFinished());
-    EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(0.2 * kRate));
-    platform::soundClose();
-    EXPECT_FALSE(platform::soundFinished());
+    EXPECT_TRUE(audio::soundFinished());
+    EXPECT_EQ(audio::soundPosition(), static_cast<uint32_t>(0.2 * kRate));
+    audio::soundClose();
+    EXPECT_FALSE(audio::soundFinished());
 }
 
 // Live playback of a prefetched track starts on its first seconds while the rest decodes:
@@ -83,7 +83,7 @@ TEST(SoundDevice, ATrackThatHasPlayedOutSaysSo) {
 TEST(SoundDevice, PrefetchedTrackPlaysOnPastItsOpening) {
     TempDir dir;
     const std::string path = dir.file("two-tones.ogg");
-    const double binWidth = static_cast<double>(kRate) / platform::kSpectrumWindow;
+    const double binWidth = static_cast<double>(kRate) / audio::kSpectrumWindow;
     std::vector<float> samples = sineSamples(kRate, 2, 5.0, 20 * binWidth, 0.8);
     const std::vector<float> second = sineSamples(kRate, 2, 7.0, 60 * binWidth, 0.8);
     samples.insert(samples.end(), second.begin(), second.end());
@@ -94,29 +94,29 @@ TEST(SoundDevice, PrefetchedTrackPlaysOnPastItsOpening) {
     // taken it in.
     for (const int quietMs : {0, 1500}) {
         SCOPED_TRACE(quietMs);
-        platform::soundPrefetchTrack(path.c_str());
+        audio::soundPrefetchTrack(path.c_str());
         std::string error;
-        ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
-        ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-        platform::soundPlay();
-        platform::soundEnableSpectrum(true);
+        ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::SilentDevice, error)) << error;
+        ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+        audio::soundPlay();
+        audio::soundEnableSpectrum(true);
         SDL_Delay(quietMs);
-        platform::soundSetPosition(10 * kRate);
-        EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(10 * kRate));
-        EXPECT_FALSE(platform::soundFinished());
-        const float* spectrum = platform::soundSpectrum();
+        audio::soundSetPosition(10 * kRate);
+        EXPECT_GE(audio::soundPosition(), static_cast<uint32_t>(10 * kRate));
+        EXPECT_FALSE(audio::soundFinished());
+        const float* spectrum = audio::soundSpectrum();
         EXPECT_GT(spectrum[60], 0.5f);
         EXPECT_LT(spectrum[20], 0.05f);
 
         // The end is the whole track's.
-        platform::soundSetPosition(12 * kRate - kRate / 10);
+        audio::soundSetPosition(12 * kRate - kRate / 10);
         const uint64_t start = SDL_GetPerformanceCounter();
-        while (!platform::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
+        while (!audio::soundFinished() && SDL_GetPerformanceCounter() - start < SDL_GetPerformanceFrequency() * 10)
             SDL_Delay(10);
-        EXPECT_TRUE(platform::soundFinished());
-        EXPECT_EQ(platform::soundPosition(), static_cast<uint32_t>(12 * kRate));
-        EXPECT_TRUE(platform::soundTrackError().empty()) << platform::soundTrackError();
-        platform::soundClose();
+        EXPECT_TRUE(audio::soundFinished());
+        EXPECT_EQ(audio::soundPosition(), static_cast<uint32_t>(12 * kRate));
+        EXPECT_TRUE(audio::soundTrackError().empty()) << audio::soundTrackError();
+        audio::soundClose();
     }
 }
 
@@ -126,16 +126,16 @@ TEST(SoundDevice, LoadingAgainWhileTheRestDecodesStartsAfresh) {
     TempDir dir;
     const std::string path = dir.file("twelve-seconds.ogg");
     ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 12.0, 440.0, 0.5)));
-    platform::soundPrefetchTrack(path.c_str());
+    audio::soundPrefetchTrack(path.c_str());
     std::string error;
-    ASSERT_TRUE(platform::soundInit(kRate, platform::SoundOutput::SilentDevice, error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    ASSERT_TRUE(platform::soundLoadTrack(path.c_str(), error)) << error;
-    platform::soundPlay();
-    platform::soundSetPosition(10 * kRate);
-    EXPECT_GE(platform::soundPosition(), static_cast<uint32_t>(10 * kRate));
-    EXPECT_FALSE(platform::soundFinished());
-    platform::soundClose();
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    audio::soundPlay();
+    audio::soundSetPosition(10 * kRate);
+    EXPECT_GE(audio::soundPosition(), static_cast<uint32_t>(10 * kRate));
+    EXPECT_FALSE(audio::soundFinished());
+    audio::soundClose();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/spectrum.h"
+#include "audio/spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <complex>
 #include <vector>
 
-#include "platform/fft.h"
+#include "audio/fft.h"
 #include "platform/ogg_track.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dir.h"
@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kBinWidth = static_cast<double>(kRate) / platform::kSpectrumWindow;
+constexpr double kBinWidth = static_cast<double>(kRate) / audio::kSpectrumWindow;
 
 std::vector<int16_t> toPcm(const std::vector<float>& samples) {
     std::vector<int16_t> pcm(samples.size());
@@ -27,7 +27,7 @@ TEST(Fft, MatchesDirectTransform) {
     std::vector<std::complex<double>> data(64);
     for (size_t i = 0; i < data.size(); ++i) data[i] = {std::sin(0.3 * i) + 0.1 * i, std::cos(1.7 * i)};
     const auto input = data;
-    platform::fft(data);
+    audio::fft(data);
     for (size_t k = 0; k < data.size(); ++k) {
         std::complex<double> sum;
         for (size_t n = 0; n < input.size(); ++n)
@@ -39,8 +39,8 @@ TEST(Fft, MatchesDirectTransform) {
 TEST(Spectrum, FullScaleSineAtBinCentreReadsOne) {
     for (int bin : {8, 40, 200}) {
         const auto pcm = toPcm(sineSamples(kRate, 2, 0.1, bin * kBinWidth, 1.0));
-        float out[platform::kSpectrumSize];
-        platform::computeSpectrum(pcm.data(), pcm.size() / 2, 2, 3000, out);
+        float out[audio::kSpectrumSize];
+        audio::computeSpectrum(pcm.data(), pcm.size() / 2, 2, 3000, out);
         EXPECT_NEAR(out[bin], 1.0, 1e-3) << "bin " << bin;
         EXPECT_NEAR(out[bin + 1], 0.5, 1e-3);  // the Hann window's neighbour
         EXPECT_LT(out[bin + 4], 1e-3);
@@ -53,16 +53,16 @@ TEST(Spectrum, MonoMixAndSilenceOutsideTheTrack) {
     std::vector<float> stereo = sineSamples(kRate, 2, 0.1, 40 * kBinWidth, 0.8);
     for (size_t i = 1; i < stereo.size(); i += 2) stereo[i] = -stereo[i];
     const auto pcm = toPcm(stereo);
-    float out[platform::kSpectrumSize];
-    platform::computeSpectrum(pcm.data(), pcm.size() / 2, 2, 3000, out);
+    float out[audio::kSpectrumSize];
+    audio::computeSpectrum(pcm.data(), pcm.size() / 2, 2, 3000, out);
     EXPECT_LT(out[40], 1e-3);
 
     const auto mono = toPcm(sineSamples(kRate, 1, 0.1, 40 * kBinWidth, 0.5));
-    platform::computeSpectrum(mono.data(), mono.size(), 1, 0, out);
+    audio::computeSpectrum(mono.data(), mono.size(), 1, 0, out);
     for (float v : out) ASSERT_EQ(v, 0.0f);  // nothing played yet
-    platform::computeSpectrum(mono.data(), mono.size(), 1, mono.size() + 1024, out);
+    audio::computeSpectrum(mono.data(), mono.size(), 1, mono.size() + 1024, out);
     for (float v : out) ASSERT_EQ(v, 0.0f);  // past the end
-    platform::computeSpectrum(mono.data(), mono.size(), 1, 3000, out);
+    audio::computeSpectrum(mono.data(), mono.size(), 1, 3000, out);
     EXPECT_NEAR(out[40], 0.5, 1e-3);
 }
 
@@ -78,8 +78,8 @@ TEST(Spectrum, RealOggVorbisTrack) {
     EXPECT_EQ(track.channels, 2);
     EXPECT_NEAR(static_cast<double>(track.frameCount()), kRate, 64);
 
-    float out[platform::kSpectrumSize];
-    platform::computeSpectrum(track.samples.data(), track.frameCount(), track.channels, kRate / 2, out);
+    float out[audio::kSpectrumSize];
+    audio::computeSpectrum(track.samples.data(), track.frameCount(), track.channels, kRate / 2, out);
     EXPECT_NEAR(out[bin], 1.0, 0.03);
     EXPECT_LT(out[bin + 5], 0.02);
     EXPECT_LT(out[5], 0.02);

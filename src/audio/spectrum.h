@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace audio {
 
 inline constexpr int kSpectrumSize = 512;
 inline constexpr int kSpectrumWindow = 1024;
@@ -18,4 +18,4 @@ inline constexpr int kSpectrumWindow = 1024;
 void computeSpectrum(const int16_t* samples, size_t frameCount, int channels, uint64_t position,
                      float out[kSpectrumSize]);
 
-}  // namespace platform
+}  // namespace audio

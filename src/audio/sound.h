@@ -1,23 +1,18 @@
 #pragma once
-// The sound stand-in: one track, decoded into memory, played once on an audio device at
-// the mixing rate (signed 16-bit stereo). The playback position is counted in the track's
-// own frames and interpolated between device callbacks with the high-resolution counter;
-// the frequency is the track's rate; the volume runs 0..255; the spectrum is computed at
-// the position (platform/spectrum.h).
-//
-// The virtual output opens no device: the position follows the (virtual) counter from the
-// moment playback starts, which is what offline rendering needs.
+// The sound stand-in: one track, decoded into memory, played once on the audio device at
+// the mixing rate (platform/sound_device.h). Live playback starts on the track's opening
+// while the rest decodes (audio/track_prefetch.h); the position waits for the frames it
+// reaches. The frequency is the track's rate; the volume runs 0..255; the spectrum is
+// computed at the position (audio/spectrum.h).
 
 #include <cstdint>
 #include <string>
 
-namespace platform {
+#include "platform/sound_device.h"
 
-enum class SoundOutput {
-    Device,        // the system's audio device
-    SilentDevice,  // SDL's dummy driver: nothing heard, position at real-time pace
-    Virtual,       // no device at all; position from the counter
-};
+namespace audio {
+
+using platform::SoundOutput;
 
 // Opens the output. Returns false with the reason when no device can be opened.
 bool soundInit(int mixRate, SoundOutput output, std::string& error);
@@ -48,4 +43,4 @@ int soundVolume();
 // Stops the device and frees the track; safe to call more than once.
 void soundClose();
 
-}  // namespace platform
+}  // namespace audio

@@ -4,8 +4,8 @@
 #include <complex>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 void fft(std::vector<std::complex<double>>& data);
 
-}  // namespace platform
+}  // namespace audio

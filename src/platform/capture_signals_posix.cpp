@@ -1,4 +1,4 @@
-#include "capture/capture_signals.h"
+#include "platform/capture_signals.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "capture/child_process.h"
+#include "platform/child_process.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "capture/error_lines.h"
+#include "platform/error_lines.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "capture/error_lines.h"
+#include "platform/error_lines.h"
 
 #include <gtest/gtest.h>
 
