@@ -36,13 +36,13 @@ bool enterDataFolder(const std::string& given) {
     if (!given.empty()) {
         folder = platform::pathFromUtf8(given);
     } else {
-        const std::vector<fs::path> candidates = dataFolderCandidates(platform::programFolder());
+        std::error_code ec;
+        const std::vector<fs::path> candidates = dataFolderCandidates(platform::programFolder(), fs::current_path(ec));
         folder = firstDataFolder(candidates);
         if (folder.empty()) {
             std::string tried;
             for (const fs::path& candidate : candidates)
                 tried += "\n  " + platform::utf8FromPath(candidate);
-            if (candidates.empty()) tried = " (the program's own folder cannot be told)";
             const std::string music = platform::utf8FromPath(fs::path(kMusicFile).lexically_normal());
             std::fprintf(stderr, "halvex3: cannot find the show's data (%s) in:%s\n"
                                  "--data DIR names the folder that holds it\n",

@@ -6,13 +6,17 @@
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> dataFolderCandidates(const fs::path& programFolder) {
-    if (programFolder.empty()) return {};
-    // Named without "..", so that a message lists the folders as a person would type them.
-    fs::path folder = programFolder.lexically_normal();
-    if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
-    const fs::path prefix = folder.has_relative_path() ? folder.parent_path() : folder;
-    return {folder / "data", prefix / "share" / "halvex3"};
+std::vector<fs::path> dataFolderCandidates(const fs::path& programFolder, const fs::path& workingFolder) {
+    std::vector<fs::path> candidates;
+    if (!programFolder.empty()) {
+        // Named without "..", so that a message lists the folders as a person would type them.
+        fs::path folder = programFolder.lexically_normal();
+        if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
+        const fs::path prefix = folder.has_relative_path() ? folder.parent_path() : folder;
+        candidates = {folder / "data", prefix / "share" / "halvex3"};
+    }
+    if (!workingFolder.empty()) candidates.push_back(workingFolder);
+    return candidates;
 }
 
 bool holdsShowData(const fs::path& folder) {

@@ -120,6 +120,7 @@ TEST(InstallE2E, WithoutDataTheProgramNamesTheFoldersItTried) {
     EXPECT_NE(run.err.find("\n  " + (scratch.path() / "lonely" / "share" / "halvex3").string() + "\n"),
               std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find("\n  " + scratch.path().string() + "\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--data DIR"), std::string::npos) << run.err;
 }
 
