@@ -13,7 +13,9 @@
 #      (the release itself, -updates, -security), read through an apt configuration of our own
 #      kept in the cache, so apt checks their signatures as for any other suite;
 #   4. the same upstream version from the cache of an earlier run.
-# Every choice is said in one line, with the reason when it is not the version wanted.
+# Before any of these, the cache is asked: the version wanted, or the one that stood in for it
+# on an earlier run, is used from there without the network. Every choice is said in one
+# line, with the reason when it is not the version wanted.
 #
 # Use: source this file, set debsrc_cache (the folder for unpacked sources), then
 #   debsrc_choose NAME WANTED      (WANTED may be empty: then the newest version offered)

@@ -171,16 +171,22 @@ bool XServer::settleKeyboard(bool withWindowManager, std::string& error) const {
     }
     if (!withWindowManager) return true;
     auto desktops = [&] { return std::atoi(tool("xdotool", {"get_num_desktops"}).out.c_str()); };
-    auto setDesktops = [&](int count) {
-        tool("xdotool", {"set_num_desktops", std::to_string(count)});
+    // Waits until openbox has published the given number of desktops (0: any number).
+    auto waitForDesktops = [&](int count) {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
-            if (desktops() == count) return true;
+            const int now = desktops();
+            if (count == 0 ? now > 0 : now == count) return now;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return false;
+        return 0;
     };
-    const int count = desktops();
+    auto setDesktops = [&](int count) {
+        tool("xdotool", {"set_num_desktops", std::to_string(count)});
+        return waitForDesktops(count) == count;
+    };
+    // openbox announces itself before it publishes its desktops.
+    const int count = waitForDesktops(0);
     if (count < 1 || !setDesktops(count + 1) || !setDesktops(count)) {
         error = "openbox did not answer a change of the number of desktops";
         return false;
