@@ -227,6 +227,11 @@ debsrc_try() {
     done
     [ $# -eq 0 ] || shift
     for v in "${candidates[@]}"; do
+        # One an earlier run unpacked is used as it is, never fetched again.
+        if debsrc_in_cache "$name" "$v"; then
+            debsrc_use_instead "$name" "$wanted" "$v" "$reason, found in the cache"
+            return 0
+        fi
         debsrc_say "fetching the Debian source package $name $v"
         if debsrc_fetch "$name" "$v" "$@"; then
             if [ "$v" = "$wanted" ]; then
