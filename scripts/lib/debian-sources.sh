@@ -12,7 +12,10 @@
 #   3. the same upstream version from the release's suites the source index does not cover
 #      (the release itself, -updates, -security), read through an apt configuration of our own
 #      kept in the cache, so apt checks their signatures as for any other suite;
-#   4. the same upstream version from the cache of an earlier run.
+#   4. the same upstream version from the cache of an earlier run;
+#   5. the upstream tarball of the version wanted alone, without Debian's changes, when the
+#      mirror serves it but not the rest of the source package (its checksum is checked
+#      against the source index; the message says that Debian's patches are missing).
 # Before any of these, the cache is asked: the version wanted, or the one that stood in for it
 # on an earlier run, is used from there without the network. Every choice is said in one
 # line, with the reason when it is not the version wanted.
@@ -165,6 +168,40 @@ debsrc_fetch() {
     done
 }
 
+# The upstream tarball of NAME VERSION alone, for a mirror that serves it but not the .dsc:
+# apt downloads what it can, the tarball's SHA-256 is compared with the one the source index
+# gives, and it is unpacked into the cache as version VERSION+orig.
+debsrc_fetch_upstream_tarball() {  # NAME VERSION
+    local name="$1" version="$2" folder tarball expected actual
+    folder="$(debsrc_folder "$name" "$version+orig")"
+    rm -rf "$folder"
+    mkdir -p "$folder/download"
+    debsrc_say "fetching the upstream tarball of $name $version alone"
+    (cd "$folder/download" && "${debsrc_apt_get[@]}" source --download-only -qq "$name=$version" >/dev/null 2>&1) || true
+    tarball="$(find "$folder/download" -maxdepth 1 -name "${name}_*.orig.tar.*" ! -name '*.asc' | head -n1)"
+    if [ -z "$tarball" ]; then
+        rm -rf "$folder"
+        return 1
+    fi
+    expected="$("${debsrc_apt_cache[@]}" showsrc "$name" 2>/dev/null | awk -v want="$name" -v version="$version" \
+        -v file="$(basename "$tarball")" '
+        /^Package:/ { p = $2; v = ""; sums = 0 } /^Version:/ { v = $2 }
+        /^[^ ]/ && !/^Checksums-Sha256:/ { sums = 0 } /^Checksums-Sha256:/ { sums = 1; next }
+        sums && p == want && v == version && $3 == file { print $1; exit }')"
+    actual="$(sha256sum "$tarball" | cut -d' ' -f1)"
+    if [ -z "$expected" ] || [ "$expected" != "$actual" ]; then
+        debsrc_say "the upstream tarball of $name $version does not match the source index; not used"
+        rm -rf "$folder"
+        return 1
+    fi
+    if ! tar -xf "$tarball" -C "$folder"; then
+        rm -rf "$folder"
+        return 1
+    fi
+    rm -rf "$folder/download"
+    touch "$folder/.unpacked"
+}
+
 # An apt configuration of our own, in the cache, for the release's suites that the source
 # index does not cover; their index is fetched into it. Sets debsrc_other_options (the apt
 # options that use it) and debsrc_other_suites, or returns 1 when there is none to add or
@@ -310,13 +347,21 @@ debsrc_choose() {
             -- "${debsrc_other_options[@]}" && return 0
     fi
 
-    # 4: the same upstream version from the cache of an earlier run.
+    # 4: the same upstream version from the cache of an earlier run (a Debian source package,
+    # not an upstream tarball alone).
     while read -r v; do
-        if [ "$(debsrc_upstream "$v")" = "$upstream" ]; then
+        if [[ "$v" != *+orig ]] && [ "$(debsrc_upstream "$v")" = "$upstream" ]; then
             debsrc_use_instead "$name" "$wanted" "$v" "the same upstream version, from the cache of an earlier run"
             return 0
         fi
     done < <(debsrc_cached_versions "$name")
+
+    # 5: the upstream tarball alone.
+    if printf '%s\n' "${offered[@]}" | grep -qxF -- "$wanted" && debsrc_fetch_upstream_tarball "$name" "$wanted"; then
+        debsrc_use_instead "$name" "$wanted" "$wanted+orig" "the upstream tarball of $wanted alone, checked against the\
+ source index, WITHOUT Debian's patches (the mirror served only that file of the package)"
+        return 0
+    fi
 
     debsrc_say "no version of $name could be fetched: ${debsrc_failure:-nothing was offered}, and no other revision of"
     debsrc_say "  $name $upstream could be fetched or was found in the cache. Mirrors are sometimes out of step for"

@@ -69,7 +69,10 @@ while IFS='|' read -r case_name wanted configured offers outcomes cached used sa
     if [ "$status" -ne 0 ]; then fail "no version used, want $used"; continue; fi
     if [ "$debsrc_version" != "$used" ]; then fail "used $debsrc_version, want $used"; continue; fi
     if ! grep -qF -- "using libpng1.6 $used: $said" "$scratch/log"; then fail "the message does not say '$said'"; continue; fi
-    if [ ! -d "$debsrc_tree/debian" ]; then fail "no unpacked source at '$debsrc_tree'"; continue; fi
+    # A Debian source package has its debian/ folder; an upstream tarball alone has not.
+    unpacked="$debsrc_tree/debian"
+    [[ "$used" != *+orig ]] || unpacked="$debsrc_tree/README"
+    if [ ! -e "$unpacked" ]; then fail "no unpacked source at '$debsrc_tree'"; continue; fi
     passed=$((passed + 1))
 
     case_name="$case_name, second run"
@@ -97,6 +100,8 @@ an offered revision already in the cache is not fetched again|1.6.48-1+deb13u6|t
 the version wanted already in the cache|1.6.48-1+deb13u6|trixie|trixie:1.6.48-1+deb13u6||1.6.48-1+deb13u6 1.6.48-1+deb13u5|1.6.48-1+deb13u6|from the cache
 an epoch in the version|1:1.3.dfsg+really1.3.1-1+deb13u1|trixie|trixie:1:1.3.dfsg+really1.3.1-1+deb13u1 trixie:1:1.3.dfsg+really1.3.1-1|trixie:1:1.3.dfsg+really1.3.1-1=ok||1:1.3.dfsg+really1.3.1-1|another revision the source index offers
 nothing wanted: the newest offered||trixie|trixie:1.6.48-1 trixie:1.6.48-1+deb13u6|trixie:1.6.48-1+deb13u6=ok||1.6.48-1+deb13u6|fetched
+the upstream tarball alone, without Debian's patches|1.6.48-1+deb13u6|trixie|trixie:1.6.48-1+deb13u6|trixie:1.6.48-1+deb13u6=orig|1.6.47-1|1.6.48-1+deb13u6+orig|the upstream tarball of 1.6.48-1+deb13u6 alone, checked against the source index, WITHOUT Debian's patches
+a corrupt upstream tarball is not used|1.6.48-1+deb13u6|trixie|trixie:1.6.48-1+deb13u6|trixie:1.6.48-1+deb13u6=badorig|||
 only another upstream version in the cache|1.6.48-1+deb13u6|trixie|trixie:1.6.48-1+deb13u6||1.6.47-1||
 nothing offered anywhere|1.6.48-1+deb13u6|trixie||||||
 TABLE
