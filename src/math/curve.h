@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 struct Curve {
     std::vector<Vec3> positionChannel;

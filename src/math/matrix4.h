@@ -2,7 +2,7 @@
 // Sixteen-double row-major matrix: element (r, c) is m[4r + c]. transform() reads only the
 // upper-left 3x3 block.
 
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 struct Matrix4 {
     double m[16] = {};

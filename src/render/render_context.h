@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 struct FrameInput;
 

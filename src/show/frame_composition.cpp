@@ -14,7 +14,7 @@
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
-#include "render/screen_billboard.h"
+#include "math/screen_billboard.h"
 #include "render/texture_slot.h"
 #include "show/frame_clock.h"
 #include "show/main_demo.h"

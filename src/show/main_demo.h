@@ -7,7 +7,7 @@
 
 #include "math/matrix4.h"
 #include "math/triangulation.h"
-#include "math/vec3.h"
+#include "common/vec3.h"
 #include "show/effect.h"
 #include "show/fluid_solver.h"
 

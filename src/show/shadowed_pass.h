@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 struct RenderContext;
 struct Pbuffer;

@@ -12,7 +12,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Highest first. main.cpp (directly in src/) stands above all of them.
-set(layers capture shell scenes show timing audio assets render math common platform)
+set(layers capture shell scenes show timing math assets audio render common platform)
 # Folders that may include OpenGL's headers (gl.h, glu.h, glext.h) themselves.
 set(gl_folders shell scenes show assets render math platform)
 

@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each case: file name | its content (\n for a new line) | what the refusal says (empty: passes).
 set(cases
-  "math/vec.cpp|#include \"render/context.h\"|render/ is above math/ in the include order"
+  "render/context.cpp|#include \"math/vec3.h\"|math/ is above render/ in the include order"
   "render/target.cpp|#include \"shell/failure.h\"|shell/ is above render/ in the include order"
   "platform/child.cpp|#include \"capture/options.h\"|capture/ is above platform/ in the include order"
   "show/frame.cpp|#include \"scenes/blocks.h\"|scenes/ is above show/ in the include order"
@@ -25,7 +25,7 @@ set(cases
   "main.cpp|#include \"capture/run.h\"\\n#include \"shell/loop.h\"\\n#include <cstdio>|"
   "capture/run.cpp|#include \"shell/loop.h\"\\n#include \"common/options.h\"\\n#include \"platform/child.h\"|"
   "platform/window.cpp|#include <SDL2/SDL.h>\\n#include <windows.h>\\n#if defined(_WIN32)\\n#endif\\n#include \"platform/window.h\"|"
-  "render/context.cpp|#include <GL/gl.h>\\n#include \"math/vec3.h\"\\n#include \"render/context.h\"\\n#include \"local.h\"|"
+  "render/context.cpp|#include <GL/gl.h>\\n#include \"common/vec3.h\"\\n#include \"render/context.h\"\\n#include \"local.h\"|"
 )
 
 set(failures 0)

@@ -9,7 +9,7 @@
 #include "math/feedback_capture.h"
 #include "math/scalar.h"
 #include "render/render_context.h"
-#include "render/screen_billboard.h"
+#include "math/screen_billboard.h"
 #include "support/gl_fixture.h"
 
 namespace {

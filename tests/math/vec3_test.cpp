@@ -5,7 +5,7 @@
 
 #include "math/matrix4.h"
 #include "math/random.h"
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 namespace {
 

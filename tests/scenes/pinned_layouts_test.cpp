@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "math/curve.h"
-#include "math/vec3.h"
+#include "common/vec3.h"
 #include "scenes/emitted_geometry.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_test_support.h"

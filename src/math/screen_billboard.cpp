@@ -1,4 +1,4 @@
-#include "render/screen_billboard.h"
+#include "math/screen_billboard.h"
 
 #include "math/billboard_quad.h"
 #include "render/render_context.h"

@@ -1,4 +1,4 @@
-#include "math/vec3.h"
+#include "common/vec3.h"
 
 #include <cmath>
 
