@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/gl_profile.h"
+
 #include <cstdlib>
 
 namespace platform {
 
-bool openHeadlessGl(HeadlessGl& gl, int width, int height, std::string& error) {
+bool openHeadlessGl(HeadlessGl& gl, int width, int height, std::string& error, GlProfile profile) {
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
@@ -14,13 +16,7 @@ bool openHeadlessGl(HeadlessGl& gl, int width, int height, std::string& error) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    setGlContextAttributes(profile, false);
     SDL_Window* window = SDL_CreateWindow("halvex3", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
@@ -40,6 +36,7 @@ bool openHeadlessGl(HeadlessGl& gl, int width, int height, std::string& error) {
     gl.context = context;
     gl.width = width;
     gl.height = height;
+    gl.profile = profile;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/gl_profile.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -21,18 +23,7 @@ int virtualKey(SDL_Keycode key) {
     return -1;
 }
 
-void setContextAttributes(bool shareWithCurrent) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWithCurrent ? 1 : 0);
-}
+void setContextAttributes(bool shareWithCurrent) { setGlContextAttributes(glProfile(), shareWithCurrent); }
 
 }  // namespace
 
