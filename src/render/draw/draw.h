@@ -111,7 +111,7 @@ enum class PixelStore {
 };
 
 // Bit sets for clear(), pushAttrib() and pushClientAttrib().
-enum ClearMask : unsigned { ColorBuffer = 1u, DepthBuffer = 2u };
+enum ClearMask : unsigned { ColorBufferBit = 1u, DepthBufferBit = 2u };
 inline ClearMask operator|(ClearMask a, ClearMask b) {
     return static_cast<ClearMask>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
