@@ -1,0 +1,347 @@
+#include "render/draw/shader_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/gl3_entry_points.h"
+
+namespace draw {
+
+namespace {
+
+std::size_t capIndex(Cap cap) { return static_cast<std::size_t>(cap); }
+
+}  // namespace
+
+#define HALVEX_RECORD(...)                          \
+    if (recorded([=, this] { __VA_ARGS__; })) return
+
+ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), programs_(dialect) {
+    GLint box[4] = {0, 0, 0, 0};
+    gl3::getIntegerv(GL_VIEWPORT, box);
+    window_.state.viewport = {box[0], box[1], box[2], box[3]};
+    window_.state.scissor = window_.state.viewport;
+    initialViewport_ = window_.state.viewport;
+    GLint draw = 0, read = 0;
+    gl3::getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    gl3::getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    window_.state.drawFramebuffer = static_cast<Name>(draw);
+    window_.state.readFramebuffer = static_cast<Name>(read);
+
+    gl3::genVertexArrays(1, &vertexArray_);
+    gl3::genBuffers(1, &vertexBuffer_);
+    gl3::bindVertexArray(vertexArray_);
+    gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const GLsizei stride = sizeof(StreamVertex);
+    auto attribute = [stride](GLuint slot, GLint size, std::size_t offset) {
+        gl3::enableVertexAttribArray(slot);
+        gl3::vertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    };
+    attribute(kAttributePosition, 3, offsetof(StreamVertex, vertex) + offsetof(ShaderVertex, position));
+    attribute(kAttributeColor, 4, offsetof(StreamVertex, vertex) + offsetof(ShaderVertex, color));
+    attribute(kAttributeNormal, 3, offsetof(StreamVertex, vertex) + offsetof(ShaderVertex, normal));
+    attribute(kAttributeTexCoord, 2, offsetof(StreamVertex, vertex) + offsetof(ShaderVertex, texCoord));
+    attribute(kAttributeOther, 3, offsetof(StreamVertex, other));
+    attribute(kAttributeCorner, 2, offsetof(StreamVertex, corner));
+}
+
+ShaderBackend::~ShaderBackend() {
+    programs_.release();
+    if (boxFilterProgram_) gl3::deleteProgram(boxFilterProgram_);
+    if (vertexBuffer_) gl3::deleteBuffers(1, &vertexBuffer_);
+    if (vertexArray_) gl3::deleteVertexArrays(1, &vertexArray_);
+}
+
+bool ShaderBackend::recorded(std::function<void()> word) {
+    if (!compiling_) return false;
+    lists_[compiling_].push_back(std::move(word));
+    return true;
+}
+
+// ---- Primitives --------------------------------------------------------------------------
+
+void ShaderBackend::begin(Primitive primitive) {
+    HALVEX_RECORD(begin(primitive));
+    inPrimitive_ = true;
+    primitive_ = primitive;
+    pending_.clear();
+}
+
+void ShaderBackend::end() {
+    HALVEX_RECORD(end());
+    if (!inPrimitive_) return;
+    inPrimitive_ = false;
+    drawPrimitive(primitive_, pending_);
+    pending_.clear();
+}
+
+void ShaderBackend::vertex(float x, float y, float z) {
+    HALVEX_RECORD(vertex(x, y, z));
+    if (!inPrimitive_) return;
+    ShaderVertex v = state().current;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    pending_.push_back(v);
+}
+
+void ShaderBackend::color3(float r, float g, float b) { color4(r, g, b, 1.0f); }
+
+void ShaderBackend::color4(float r, float g, float b, float a) {
+    HALVEX_RECORD(color4(r, g, b, a));
+    ShaderState& s = state();
+    s.current.color[0] = r;
+    s.current.color[1] = g;
+    s.current.color[2] = b;
+    s.current.color[3] = a;
+    // Colour material: the tracked material colours follow the current colour.
+    if (s.isOn(Cap::ColorMaterial)) {
+        if (s.colorMaterialAmbient) s.materialAmbient = {r, g, b, a};
+        if (s.colorMaterialDiffuse) s.materialDiffuse = {r, g, b, a};
+    }
+}
+
+void ShaderBackend::normal(float x, float y, float z) {
+    HALVEX_RECORD(normal(x, y, z));
+    ShaderVertex& c = state().current;
+    c.normal[0] = x;
+    c.normal[1] = y;
+    c.normal[2] = z;
+}
+
+void ShaderBackend::texCoord(float s, float t) {
+    HALVEX_RECORD(texCoord(s, t));
+    state().current.texCoord[0] = s;
+    state().current.texCoord[1] = t;
+}
+
+// ---- Matrices ----------------------------------------------------------------------------
+
+void ShaderBackend::matrixMode(MatrixMode mode) {
+    HALVEX_RECORD(matrixMode(mode));
+    state().matrixMode = mode;
+}
+void ShaderBackend::loadIdentity() {
+    HALVEX_RECORD(loadIdentity());
+    state().top() = identityMatrix();
+}
+void ShaderBackend::pushMatrix() {
+    HALVEX_RECORD(pushMatrix());
+    std::vector<Matrix4f>& stack = state().stack();
+    stack.push_back(stack.back());
+}
+void ShaderBackend::popMatrix() {
+    HALVEX_RECORD(popMatrix());
+    std::vector<Matrix4f>& stack = state().stack();
+    if (stack.size() > 1) stack.pop_back();
+}
+void ShaderBackend::loadMatrix(const float m[16]) {
+    Matrix4f copy;
+    std::copy(m, m + 16, copy.begin());
+    HALVEX_RECORD(loadMatrix(copy.data()));
+    state().top() = copy;
+}
+void ShaderBackend::translate(float x, float y, float z) {
+    HALVEX_RECORD(translate(x, y, z));
+    state().top() = translated(state().top(), x, y, z);
+}
+void ShaderBackend::rotate(float degrees, float x, float y, float z) {
+    HALVEX_RECORD(rotate(degrees, x, y, z));
+    state().top() = rotated(state().top(), degrees, x, y, z);
+}
+void ShaderBackend::scale(float x, float y, float z) {
+    HALVEX_RECORD(scale(x, y, z));
+    state().top() = scaled(state().top(), x, y, z);
+}
+void ShaderBackend::perspective(double fovyDegrees, double aspect, double zNear, double zFar) {
+    HALVEX_RECORD(perspective(fovyDegrees, aspect, zNear, zFar));
+    state().top() = perspectiveApplied(state().top(), fovyDegrees, aspect, zNear, zFar);
+}
+void ShaderBackend::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
+                           double upX, double upY, double upZ) {
+    HALVEX_RECORD(lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ));
+    state().top() = lookAtApplied(state().top(), eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
+}
+void ShaderBackend::getModelViewMatrix(float m[16]) {
+    const Matrix4f& top = state().modelView.back();
+    std::copy(top.begin(), top.end(), m);
+}
+
+// ---- Switches and fixed state ------------------------------------------------------------
+
+void ShaderBackend::enable(Cap cap) {
+    HALVEX_RECORD(enable(cap));
+    ShaderState& s = state();
+    s.enabled[capIndex(cap)] = true;
+    if (cap == Cap::ColorMaterial) {
+        const float* c = s.current.color;
+        if (s.colorMaterialAmbient) s.materialAmbient = {c[0], c[1], c[2], c[3]};
+        if (s.colorMaterialDiffuse) s.materialDiffuse = {c[0], c[1], c[2], c[3]};
+    }
+}
+void ShaderBackend::disable(Cap cap) {
+    HALVEX_RECORD(disable(cap));
+    state().enabled[capIndex(cap)] = false;
+}
+bool ShaderBackend::isEnabled(Cap cap) { return state().isOn(cap); }
+void ShaderBackend::blendFunc(Blend source, Blend destination) {
+    HALVEX_RECORD(blendFunc(source, destination));
+    state().blendSource = source;
+    state().blendDestination = destination;
+}
+void ShaderBackend::depthMask(bool write) {
+    HALVEX_RECORD(depthMask(write));
+    state().depthWrite = write;
+}
+void ShaderBackend::depthFunc(Compare compare) {
+    HALVEX_RECORD(depthFunc(compare));
+    state().depthCompare = compare == Compare::LessEqual ? DepthCompare::LessEqual : DepthCompare::GreaterEqual;
+}
+void ShaderBackend::colorMask(bool red, bool green, bool blue, bool alpha) {
+    HALVEX_RECORD(colorMask(red, green, blue, alpha));
+    state().colorWrite = {red, green, blue, alpha};
+}
+void ShaderBackend::alphaFunc(Compare compare, float reference) {
+    HALVEX_RECORD(alphaFunc(compare, reference));
+    state().alphaCompare = compare == Compare::LessEqual ? AlphaCompare::LessEqual : AlphaCompare::GreaterEqual;
+    state().alphaReference = std::clamp(reference, 0.0f, 1.0f);
+}
+void ShaderBackend::cullFace(Face face) {
+    HALVEX_RECORD(cullFace(face));
+    state().cullFace = face;
+}
+void ShaderBackend::polygonMode(Face face, PolygonMode mode) {
+    HALVEX_RECORD(polygonMode(face, mode));
+    if (face != Face::Back) state().frontMode = mode;
+    if (face != Face::Front) state().backMode = mode;
+}
+void ShaderBackend::polygonOffset(float factor, float units) {
+    HALVEX_RECORD(polygonOffset(factor, units));
+    state().offsetFactor = factor;
+    state().offsetUnits = units;
+}
+void ShaderBackend::shadeModel(ShadeModel model) {
+    HALVEX_RECORD(shadeModel(model));
+    state().shadeModel = model;
+}
+void ShaderBackend::lineWidth(float width) {
+    HALVEX_RECORD(lineWidth(width));
+    if (width > 0.0f) state().lineWidth = width;
+}
+void ShaderBackend::pointSize(float size) {
+    HALVEX_RECORD(pointSize(size));
+    if (size > 0.0f) state().pointSize = size;
+}
+void ShaderBackend::hint(Hint, HintMode) {
+    // Shaders interpolate with perspective and fog per fragment whatever the hint.
+}
+void ShaderBackend::viewport(int x, int y, int width, int height) {
+    HALVEX_RECORD(viewport(x, y, width, height));
+    state().viewport = {x, y, width, height};
+}
+void ShaderBackend::scissor(int x, int y, int width, int height) {
+    HALVEX_RECORD(scissor(x, y, width, height));
+    state().scissor = {x, y, width, height};
+}
+void ShaderBackend::clearColor(float r, float g, float b, float a) {
+    HALVEX_RECORD(clearColor(r, g, b, a));
+    state().clearColor = {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
+                          std::clamp(a, 0.0f, 1.0f)};
+}
+void ShaderBackend::clearDepth(double depth) {
+    HALVEX_RECORD(clearDepth(depth));
+    state().clearDepth = std::clamp(depth, 0.0, 1.0);
+}
+void ShaderBackend::clear(ClearMask mask) {
+    HALVEX_RECORD(clear(mask));
+    const ShaderState& s = state();
+    applyNativeState(true);
+    GLbitfield bits = 0;
+    if (mask & ClearMask::ColorBufferBit) {
+        gl3::clearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (mask & ClearMask::DepthBufferBit) {
+        if (dialect_ == ShaderDialect::GlslEs300) {
+            gl3::clearDepthf(static_cast<float>(s.clearDepth));
+        } else {
+            gl3::clearDepth(s.clearDepth);
+        }
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    gl3::clear(bits);
+}
+void ShaderBackend::pushAttrib(AttribGroup group) {
+    HALVEX_RECORD(pushAttrib(group));
+    current_->attribStack.emplace_back(group, state());
+}
+void ShaderBackend::popAttrib() {
+    HALVEX_RECORD(popAttrib());
+    if (current_->attribStack.empty()) return;
+    auto [group, saved] = std::move(current_->attribStack.back());
+    current_->attribStack.pop_back();
+    restoreAttributes(group, saved, state());
+}
+void ShaderBackend::pushClientAttrib(ClientAttribGroup) { current_->clientStack.push_back(state().pixelStore); }
+void ShaderBackend::popClientAttrib() {
+    if (current_->clientStack.empty()) return;
+    state().pixelStore = current_->clientStack.back();
+    current_->clientStack.pop_back();
+}
+
+// ---- Fog, light, material ----------------------------------------------------------------
+
+void ShaderBackend::fogMode(FogMode mode) {
+    HALVEX_RECORD(fogMode(mode));
+    state().fogExp2 = mode == FogMode::Exp2;
+}
+void ShaderBackend::fogColor(const float rgba[4]) {
+    const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
+    HALVEX_RECORD(fogColor(c.data()));
+    for (int i = 0; i < 4; ++i) state().fogColor[i] = std::clamp(c[i], 0.0f, 1.0f);
+}
+void ShaderBackend::fogDensity(float density) {
+    HALVEX_RECORD(fogDensity(density));
+    state().fogDensity = density;
+}
+void ShaderBackend::fogStart(float start) {
+    HALVEX_RECORD(fogStart(start));
+    state().fogStart = start;
+}
+void ShaderBackend::fogEnd(float end) {
+    HALVEX_RECORD(fogEnd(end));
+    state().fogEnd = end;
+}
+void ShaderBackend::lightPosition(const float position[4]) {
+    const std::array<float, 4> p{position[0], position[1], position[2], position[3]};
+    HALVEX_RECORD(lightPosition(p.data()));
+    state().lightEyePosition = transformPoint(state().modelView.back(), p);
+}
+void ShaderBackend::lightModelAmbient(const float rgba[4]) {
+    const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
+    HALVEX_RECORD(lightModelAmbient(c.data()));
+    state().sceneAmbient = c;
+}
+void ShaderBackend::colorMaterial(Face face, MaterialColor which) {
+    HALVEX_RECORD(colorMaterial(face, which));
+    ShaderState& s = state();
+    s.colorMaterialAmbient = which == MaterialColor::Ambient;
+    s.colorMaterialDiffuse = which == MaterialColor::Diffuse;
+    if (s.isOn(Cap::ColorMaterial)) {
+        const float* c = s.current.color;
+        if (s.colorMaterialAmbient) s.materialAmbient = {c[0], c[1], c[2], c[3]};
+        if (s.colorMaterialDiffuse) s.materialDiffuse = {c[0], c[1], c[2], c[3]};
+    }
+}
+void ShaderBackend::material(Face face, MaterialColor which, const float rgba[4]) {
+    const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
+    HALVEX_RECORD(material(face, which, c.data()));
+    if (face == Face::Back) return;  // one-sided lighting never shows the back material
+    (which == MaterialColor::Ambient ? state().materialAmbient : state().materialDiffuse) = c;
+}
+
+#undef HALVEX_RECORD
+
+}  // namespace draw

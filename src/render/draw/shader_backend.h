@@ -1,0 +1,174 @@
+#pragma once
+// The drawing layer on OpenGL 3.3 core or OpenGL ES 3.0: the fixed-function pipeline the show
+// was written for, drawn with generated shaders. Each target (the window's, the off-screen
+// one's) keeps a GL 1.x drawing state of its own on the one GL context; a primitive is
+// assembled on the CPU at end(), turned into triangles (quads, strips, polygon edges, grown
+// points and wide lines), streamed through one buffer and drawn with the program made for the
+// state's combination of lighting, texturing, fog, alpha test and shading. Display lists are
+// the recorded words, played back through the same paths.
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "render/draw/draw_backend.h"
+#include "render/draw/shader_programs.h"
+#include "render/draw/shader_state.h"
+
+namespace draw {
+
+class ShaderBackend final : public DrawBackend {
+public:
+    // Needs the GL context it will draw with current (OpenGL 3.3 core for Glsl330, OpenGL ES
+    // 3.0 for GlslEs300). The window's state starts as a fresh GL context's, with the viewport
+    // and framebuffer bindings the context has.
+    explicit ShaderBackend(ShaderDialect dialect);
+    ~ShaderBackend() override;
+    ShaderBackend(const ShaderBackend&) = delete;
+    ShaderBackend& operator=(const ShaderBackend&) = delete;
+
+    void begin(Primitive primitive) override;
+    void end() override;
+    void vertex(float x, float y, float z) override;
+    void color3(float r, float g, float b) override;
+    void color4(float r, float g, float b, float a) override;
+    void normal(float x, float y, float z) override;
+    void texCoord(float s, float t) override;
+
+    void matrixMode(MatrixMode mode) override;
+    void loadIdentity() override;
+    void pushMatrix() override;
+    void popMatrix() override;
+    void loadMatrix(const float m[16]) override;
+    void translate(float x, float y, float z) override;
+    void rotate(float degrees, float x, float y, float z) override;
+    void scale(float x, float y, float z) override;
+    void perspective(double fovyDegrees, double aspect, double zNear, double zFar) override;
+    void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
+                double upY, double upZ) override;
+    void getModelViewMatrix(float m[16]) override;
+
+    void enable(Cap cap) override;
+    void disable(Cap cap) override;
+    bool isEnabled(Cap cap) override;
+    void blendFunc(Blend source, Blend destination) override;
+    void depthMask(bool write) override;
+    void depthFunc(Compare compare) override;
+    void colorMask(bool red, bool green, bool blue, bool alpha) override;
+    void alphaFunc(Compare compare, float reference) override;
+    void cullFace(Face face) override;
+    void polygonMode(Face face, PolygonMode mode) override;
+    void polygonOffset(float factor, float units) override;
+    void shadeModel(ShadeModel model) override;
+    void lineWidth(float width) override;
+    void pointSize(float size) override;
+    void hint(Hint target, HintMode mode) override;
+    void viewport(int x, int y, int width, int height) override;
+    void scissor(int x, int y, int width, int height) override;
+    void clearColor(float r, float g, float b, float a) override;
+    void clearDepth(double depth) override;
+    void clear(ClearMask mask) override;
+    void pushAttrib(AttribGroup group) override;
+    void popAttrib() override;
+    void pushClientAttrib(ClientAttribGroup group) override;
+    void popClientAttrib() override;
+
+    void fogMode(FogMode mode) override;
+    void fogColor(const float rgba[4]) override;
+    void fogDensity(float density) override;
+    void fogStart(float start) override;
+    void fogEnd(float end) override;
+    void lightPosition(const float position[4]) override;
+    void lightModelAmbient(const float rgba[4]) override;
+    void colorMaterial(Face face, MaterialColor which) override;
+    void material(Face face, MaterialColor which, const float rgba[4]) override;
+
+    void genTextures(int count, Name* names) override;
+    void deleteTextures(int count, const Name* names) override;
+    void bindTexture(Name texture) override;
+    void activeTexture(int unit) override;
+    void texParameter(TexParam param, TexValue value) override;
+    void texEnvMode(TexEnvMode mode) override;
+    void texGen(TexGenCoord coord, TexGenMode mode) override;
+    void texImage2D(InternalFormat internalFormat, int width, int height, PixelFormat format,
+                    const void* pixels) override;
+    void copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) override;
+    void pixelStore(PixelStore param, int value) override;
+    int getPixelStore(PixelStore param) override;
+    void resetPixelTransfer() override;
+    void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) override;
+
+    Name genLists(int count) override;
+    void newList(Name list) override;
+    void endList() override;
+    void callList(Name list) override;
+
+    void bindFramebuffer(FramebufferBinding binding, Name framebuffer) override;
+    void readBuffer(ColorBuffer buffer) override;
+    void drawBuffer(ColorBuffer buffer) override;
+    void blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1,
+                         int dstY1) override;
+    void flush() override;
+    bool createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) override;
+    bool growOffscreen(OffscreenTarget& target, int width, int height) override;
+    void useOffscreen(OffscreenTarget& target) override;
+    void useWindow(OffscreenTarget& target) override;
+    void releaseOffscreen(OffscreenTarget& target) override;
+
+    SizeLimits sizeLimits() override;
+    std::string rendererName() override;
+
+    bool createBoxFilter(BoxFilter& filter, std::string& error) override;
+    void deleteBoxFilter(BoxFilter& filter) override;
+    void drawBoxFiltered(const BoxFilter& filter, Name texture, int factor, int x, int y, int width, int height,
+                         int sourceWidth, int sourceHeight) override;
+
+    // One drawing target's state with its attribute stacks.
+    struct Target {
+        ShaderState state;
+        std::vector<std::pair<AttribGroup, ShaderState>> attribStack;
+        std::vector<PixelStoreState> clientStack;
+    };
+
+private:
+    ShaderState& state() { return current_->state; }
+    // While a list is being compiled, keeps the word for the list instead of doing it.
+    bool recorded(std::function<void()> word);
+    void bindTargetFramebuffers();
+    void applyNativeState(bool filling);
+    void drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion, float size,
+                    bool filling);
+    void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
+    bool polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon);
+
+    ShaderDialect dialect_;
+    ShaderProgramCache programs_;
+    Target window_;
+    Target* current_ = &window_;
+
+    bool inPrimitive_ = false;
+    Primitive primitive_ = Primitive::Points;
+    std::vector<ShaderVertex> pending_;
+    std::vector<StreamVertex> stream_;
+    std::vector<StreamVertex> lines_;
+
+    std::unordered_map<Name, std::vector<std::function<void()>>> lists_;
+    Name nextList_ = 1;
+    Name compiling_ = 0;
+
+    // What decides whether a texture is complete: GL 1.x draws an incomplete texture as if
+    // texturing were off, and a new texture's minifying filter needs mipmaps.
+    struct TextureInfo {
+        bool mipmapFilter = true;
+        bool hasImage = false;
+    };
+    std::unordered_map<Name, TextureInfo> textures_;
+    std::array<int, 4> initialViewport_{0, 0, 0, 0};
+
+    unsigned vertexArray_ = 0;
+    unsigned vertexBuffer_ = 0;
+    unsigned boxFilterProgram_ = 0;
+};
+
+}  // namespace draw

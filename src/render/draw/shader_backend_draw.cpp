@@ -1,0 +1,533 @@
+// The shader backend's drawing: primitives into streamed triangles, the GL state each draw
+// needs, textures, pixel transfers, display lists and the drawing targets.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gl3_entry_points.h"
+#include "render/draw/shader_backend.h"
+
+namespace draw {
+
+namespace {
+
+GLenum glBlend(Blend blend) {
+    switch (blend) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::DstColor: return GL_DST_COLOR;
+    case Blend::SrcAlpha: return GL_SRC_ALPHA;
+    case Blend::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+void setSwitch(GLenum cap, bool on) {
+    if (on) {
+        gl3::enable(cap);
+    } else {
+        gl3::disable(cap);
+    }
+}
+
+struct OffscreenData {
+    ShaderBackend::Target target;
+    platform::FramebufferTarget framebuffer;
+};
+
+OffscreenData* offscreenOf(OffscreenTarget& target) { return static_cast<OffscreenData*>(target.backendData); }
+
+constexpr const char* kBoxFilterVertex = R"(
+layout(location = 0) in vec3 aPosition;
+void main() { gl_Position = vec4(aPosition, 1.0); }
+)";
+// Each pixel of the viewport is the mean of its factor x factor block of the source picture.
+constexpr const char* kBoxFilterFragment = R"(
+uniform sampler2D picture;
+uniform int factor;
+uniform vec2 origin;
+uniform vec2 texel;
+out vec4 fragColor;
+void main() {
+    vec2 block = floor(gl_FragCoord.xy - origin) * float(factor);
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            if (i < factor && j < factor)
+                sum += texture(picture, (block + vec2(float(i), float(j)) + 0.5) * texel);
+    fragColor = sum / float(factor * factor);
+}
+)";
+
+std::string shaderHeader(ShaderDialect dialect) {
+    return dialect == ShaderDialect::GlslEs300 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                               : "#version 330 core\n";
+}
+
+}  // namespace
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+void ShaderBackend::applyNativeState(bool filling) {
+    const ShaderState& s = state();
+    setSwitch(GL_BLEND, s.isOn(Cap::Blend));
+    gl3::blendFunc(glBlend(s.blendSource), glBlend(s.blendDestination));
+    setSwitch(GL_DEPTH_TEST, s.isOn(Cap::DepthTest));
+    gl3::depthFunc(s.depthCompare == DepthCompare::Less        ? GL_LESS
+                   : s.depthCompare == DepthCompare::LessEqual ? GL_LEQUAL
+                                                               : GL_GEQUAL);
+    gl3::depthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+    gl3::colorMask(s.colorWrite[0], s.colorWrite[1], s.colorWrite[2], s.colorWrite[3]);
+    // Culling of lines and points is decided here, before they are grown into triangles.
+    setSwitch(GL_CULL_FACE, filling && s.isOn(Cap::CullFace));
+    gl3::cullFace(s.cullFace == Face::Front ? GL_FRONT : s.cullFace == Face::Back ? GL_BACK : GL_FRONT_AND_BACK);
+    setSwitch(GL_POLYGON_OFFSET_FILL, filling && s.isOn(Cap::PolygonOffsetFill));
+    gl3::polygonOffset(s.offsetFactor, s.offsetUnits);
+    setSwitch(GL_SCISSOR_TEST, s.isOn(Cap::ScissorTest));
+    gl3::scissor(s.scissor[0], s.scissor[1], s.scissor[2], s.scissor[3]);
+    setSwitch(GL_STENCIL_TEST, s.isOn(Cap::StencilTest));
+    setSwitch(GL_DITHER, s.isOn(Cap::Dither));
+    gl3::viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+}
+
+void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion,
+                               float size, bool filling) {
+    if (stream.empty()) return;
+    const ShaderState& s = state();
+    ShaderFeatures f;
+    f.lighting = s.isOn(Cap::Lighting);
+    f.ambientFromColor = f.lighting && s.isOn(Cap::ColorMaterial) && s.colorMaterialAmbient;
+    f.diffuseFromColor = f.lighting && s.isOn(Cap::ColorMaterial) && s.colorMaterialDiffuse;
+    if (s.isOn(Cap::Texture2D)) {
+        auto found = textures_.find(s.boundTexture);
+        f.texture = found != textures_.end() && found->second.hasImage && !found->second.mipmapFilter;
+    }
+    f.sphereMap = s.isOn(Cap::TextureGenS) && s.isOn(Cap::TextureGenT) && s.sphereMapS && s.sphereMapT;
+    f.combine = s.texEnv == TexEnvMode::Add ? TextureCombine::Add : TextureCombine::Modulate;
+    f.fog = s.isOn(Cap::Fog) && s.fogExp2;
+    f.alphaTest = !s.isOn(Cap::AlphaTest)                       ? AlphaTest::Off
+                  : s.alphaCompare == AlphaCompare::GreaterEqual ? AlphaTest::GreaterEqual
+                  : s.alphaCompare == AlphaCompare::LessEqual    ? AlphaTest::LessEqual
+                                                                 : AlphaTest::Off;
+    f.flat = s.shadeModel == ShadeModel::Flat;
+    f.expansion = expansion;
+    const ShaderProgram& p = programs_.programFor(f);
+    if (!p.program) return;
+
+    applyNativeState(filling);
+    gl3::useProgram(p.program);
+    const Matrix4f& modelView = s.modelView.back();
+    const Matrix4f mvp = multiply(s.projection.back(), modelView);
+    gl3::uniformMatrix4fv(p.modelViewProjection, 1, GL_FALSE, mvp.data());
+    gl3::uniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView.data());
+    if (p.normalMatrix >= 0) gl3::uniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normalMatrix(modelView).data());
+    gl3::uniformMatrix4fv(p.textureMatrix, 1, GL_FALSE, s.texture.back().data());
+    if (f.lighting) {
+        // A directional light: the unit vector toward it in eye space; no light when it is off.
+        float l[3] = {s.lightEyePosition[0], s.lightEyePosition[1], s.lightEyePosition[2]};
+        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (length != 0.0f) {
+            const float inverse = 1.0f / length;
+            for (float& c : l) c *= inverse;
+        }
+        if (!s.isOn(Cap::Light0)) l[0] = l[1] = l[2] = 0.0f;
+        gl3::uniform3f(p.lightDirection, l[0], l[1], l[2]);
+        gl3::uniform4fv(p.sceneAmbient, 1, s.sceneAmbient.data());
+        gl3::uniform4fv(p.materialAmbient, 1, s.materialAmbient.data());
+        gl3::uniform4fv(p.materialDiffuse, 1, s.materialDiffuse.data());
+    }
+    if (expansion != VertexExpansion::None) {
+        gl3::uniform4f(p.viewport, static_cast<float>(s.viewport[0]), static_cast<float>(s.viewport[1]),
+                       static_cast<float>(s.viewport[2]), static_cast<float>(s.viewport[3]));
+        gl3::uniform1f(p.size, size);
+    }
+    if (f.fog) {
+        gl3::uniform4fv(p.fogColor, 1, s.fogColor.data());
+        gl3::uniform1f(p.fogDensity, s.fogDensity);
+    }
+    if (f.alphaTest != AlphaTest::Off) gl3::uniform1f(p.alphaReference, s.alphaReference);
+    if (f.texture) {
+        gl3::activeTexture(GL_TEXTURE0);
+        gl3::bindTexture(GL_TEXTURE_2D, s.boundTexture);
+    }
+    gl3::bindVertexArray(vertexArray_);
+    gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.size() * sizeof(StreamVertex)), stream.data(),
+                    GL_STREAM_DRAW);
+    gl3::drawArrays(glMode, 0, static_cast<GLsizei>(stream.size()));
+    stream.clear();
+}
+
+bool ShaderBackend::polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon) {
+    const ShaderState& s = state();
+    if (!s.isOn(Cap::CullFace)) return true;
+    const Matrix4f mvp = multiply(s.projection.back(), s.modelView.back());
+    double area = 0.0;
+    double x[4], y[4];
+    for (int i = 0; i < polygon.count; ++i) {
+        const float* p = vertices[static_cast<std::size_t>(polygon.vertices[i])].position;
+        const auto clip = transformPoint(mvp, {p[0], p[1], p[2], 1.0f});
+        x[i] = clip[0] / clip[3];
+        y[i] = clip[1] / clip[3];
+    }
+    for (int i = 0; i < polygon.count; ++i) {
+        const int j = (i + 1) % polygon.count;
+        area += x[i] * y[j] - x[j] * y[i];
+    }
+    const bool front = area > 0.0;
+    if (s.cullFace == Face::FrontAndBack) return false;
+    return s.cullFace == Face::Back ? front : !front;
+}
+
+void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
+    const ShaderState& s = state();
+    if (primitive == Primitive::Points) {
+        appendPoints(vertices, stream_);
+        drawStream(stream_, GL_TRIANGLES, VertexExpansion::Point, drawnPointSize(s.pointSize), false);
+        return;
+    }
+    const bool flat = s.shadeModel == ShadeModel::Flat;
+    const std::vector<Polygon> polygons = polygonsOf(primitive, static_cast<int>(vertices.size()));
+    if (s.frontMode == PolygonMode::Fill && s.backMode == PolygonMode::Fill) {
+        appendTriangles(vertices, polygons, flat, stream_);
+        drawStream(stream_, GL_TRIANGLES, VertexExpansion::None, 0.0f, true);
+        return;
+    }
+    // Line mode: the polygons that survive culling are drawn as their outlines.
+    std::vector<Polygon> outlined;
+    std::vector<Polygon> filled;
+    for (const Polygon& polygon : polygons) {
+        if (!polygonShown(vertices, polygon)) continue;
+        const bool bothLine = s.frontMode == PolygonMode::Line && s.backMode == PolygonMode::Line;
+        (bothLine ? outlined : filled).push_back(polygon);
+    }
+    if (!filled.empty()) {
+        appendTriangles(vertices, filled, flat, stream_);
+        drawStream(stream_, GL_TRIANGLES, VertexExpansion::None, 0.0f, true);
+    }
+    lines_.clear();
+    appendEdges(vertices, outlined, flat, lines_);
+    const float width = drawnLineWidth(s.lineWidth);
+    if (width == 1.0f) {
+        drawStream(lines_, GL_LINES, VertexExpansion::None, 1.0f, false);
+    } else {
+        appendWideLines(lines_, stream_);
+        lines_.clear();
+        drawStream(stream_, GL_TRIANGLES, VertexExpansion::WideLine, width, false);
+    }
+}
+
+// ---- Textures ----------------------------------------------------------------------------
+
+void ShaderBackend::genTextures(int count, Name* names) {
+    gl3::genTextures(count, names);
+    for (int i = 0; i < count; ++i) textures_[names[i]] = TextureInfo{};
+}
+void ShaderBackend::deleteTextures(int count, const Name* names) {
+    gl3::deleteTextures(count, names);
+    for (int i = 0; i < count; ++i) textures_.erase(names[i]);
+}
+void ShaderBackend::bindTexture(Name texture) {
+    if (recorded([=, this] { bindTexture(texture); })) return;
+    state().boundTexture = texture;
+    textures_.try_emplace(texture);
+}
+void ShaderBackend::activeTexture(int unit) {
+    // The show draws with unit 0 alone.
+    (void)unit;
+}
+void ShaderBackend::texParameter(TexParam param, TexValue value) {
+    if (recorded([=, this] { texParameter(param, value); })) return;
+    const GLenum name = param == TexParam::MinFilter   ? GL_TEXTURE_MIN_FILTER
+                        : param == TexParam::MagFilter ? GL_TEXTURE_MAG_FILTER
+                        : param == TexParam::WrapS     ? GL_TEXTURE_WRAP_S
+                                                       : GL_TEXTURE_WRAP_T;
+    const GLint glValue = value == TexValue::Nearest ? GL_NEAREST : value == TexValue::Linear ? GL_LINEAR : GL_CLAMP_TO_EDGE;
+    gl3::activeTexture(GL_TEXTURE0);
+    gl3::bindTexture(GL_TEXTURE_2D, state().boundTexture);
+    gl3::texParameteri(GL_TEXTURE_2D, name, glValue);
+    if (param == TexParam::MinFilter) textures_[state().boundTexture].mipmapFilter = false;
+}
+void ShaderBackend::texEnvMode(TexEnvMode mode) {
+    if (recorded([=, this] { texEnvMode(mode); })) return;
+    state().texEnv = mode;
+}
+void ShaderBackend::texGen(TexGenCoord coord, TexGenMode mode) {
+    if (recorded([=, this] { texGen(coord, mode); })) return;
+    (coord == TexGenCoord::S ? state().sphereMapS : state().sphereMapT) = mode == TexGenMode::SphereMap;
+}
+void ShaderBackend::texImage2D(InternalFormat internalFormat, int width, int height, PixelFormat format,
+                               const void* pixels) {
+    const bool wantsAlpha = internalFormat != InternalFormat::Components3;
+    const bool hasAlpha = format == PixelFormat::Rgba;
+    const int alignment = state().pixelStore.unpackAlignment;
+    std::vector<unsigned char> converted;
+    const void* data = pixels;
+    if (pixels && wantsAlpha != hasAlpha) {
+        // OpenGL ES takes only matching layouts: RGB rows get an opaque alpha, RGBA rows lose it.
+        const int from = hasAlpha ? 4 : 3, to = wantsAlpha ? 4 : 3;
+        const std::size_t rowBytes =
+            (static_cast<std::size_t>(width * from) + static_cast<std::size_t>(alignment) - 1) /
+            static_cast<std::size_t>(alignment) * static_cast<std::size_t>(alignment);
+        converted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(to));
+        const auto* source = static_cast<const unsigned char*>(pixels);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < to; ++c)
+                    converted[(static_cast<std::size_t>(y) * width + x) * to + c] =
+                        c < from ? source[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x * from + c)] : 255;
+        data = converted.data();
+    }
+    gl3::activeTexture(GL_TEXTURE0);
+    gl3::bindTexture(GL_TEXTURE_2D, state().boundTexture);
+    gl3::pixelStorei(GL_UNPACK_ALIGNMENT, converted.empty() ? alignment : 1);
+    gl3::texImage2D(GL_TEXTURE_2D, 0, wantsAlpha ? GL_RGBA8 : GL_RGB8, width, height, 0, wantsAlpha ? GL_RGBA : GL_RGB,
+                    GL_UNSIGNED_BYTE, data);
+    textures_[state().boundTexture].hasImage = true;
+}
+void ShaderBackend::copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) {
+    if (recorded([=, this] { copyTexSubImage2D(xOffset, yOffset, x, y, width, height); })) return;
+    gl3::activeTexture(GL_TEXTURE0);
+    gl3::bindTexture(GL_TEXTURE_2D, state().boundTexture);
+    gl3::copyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
+}
+
+// ---- Pixel transfers ---------------------------------------------------------------------
+
+void ShaderBackend::pixelStore(PixelStore param, int value) {
+    PixelStoreState& p = state().pixelStore;
+    switch (param) {
+    case PixelStore::PackAlignment: p.packAlignment = value; break;
+    case PixelStore::PackRowLength: p.packRowLength = value; break;
+    case PixelStore::PackSkipRows: p.packSkipRows = value; break;
+    case PixelStore::PackSkipPixels: p.packSkipPixels = value; break;
+    case PixelStore::UnpackAlignment: p.unpackAlignment = value; break;
+    case PixelStore::PackSwapBytes:
+    case PixelStore::PackLsbFirst: break;  // no effect on bytes
+    }
+}
+int ShaderBackend::getPixelStore(PixelStore param) {
+    const PixelStoreState& p = state().pixelStore;
+    switch (param) {
+    case PixelStore::PackAlignment: return p.packAlignment;
+    case PixelStore::PackRowLength: return p.packRowLength;
+    case PixelStore::PackSkipRows: return p.packSkipRows;
+    case PixelStore::PackSkipPixels: return p.packSkipPixels;
+    case PixelStore::UnpackAlignment: return p.unpackAlignment;
+    case PixelStore::PackSwapBytes:
+    case PixelStore::PackLsbFirst: return 0;
+    }
+    return 0;
+}
+void ShaderBackend::resetPixelTransfer() {
+    // Scale 1, bias 0 and no colour map are the only transfer this backend has.
+}
+void ShaderBackend::readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) {
+    if (width <= 0 || height <= 0) return;
+    // RGBA is the one layout every OpenGL ES driver reads; the caller's layout is made here.
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    gl3::pixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl3::readPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const PixelStoreState& p = state().pixelStore;
+    const int components = format == PixelFormat::Rgba ? 4 : 3;
+    const std::size_t rowPixels = static_cast<std::size_t>(p.packRowLength > 0 ? p.packRowLength : width);
+    const std::size_t alignment = static_cast<std::size_t>(std::max(1, p.packAlignment));
+    const std::size_t rowBytes = (rowPixels * components + alignment - 1) / alignment * alignment;
+    auto* out = static_cast<unsigned char*>(pixels) + static_cast<std::size_t>(p.packSkipRows) * rowBytes +
+                static_cast<std::size_t>(p.packSkipPixels) * components;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* in = rgba.data() + static_cast<std::size_t>(row) * width * 4;
+        unsigned char* line = out + static_cast<std::size_t>(row) * rowBytes;
+        for (int i = 0; i < width; ++i) std::memcpy(line + i * components, in + i * 4, static_cast<std::size_t>(components));
+    }
+}
+
+// ---- Display lists -----------------------------------------------------------------------
+
+Name ShaderBackend::genLists(int count) {
+    const Name first = nextList_;
+    nextList_ += static_cast<Name>(std::max(count, 0));
+    for (int i = 0; i < count; ++i) lists_[first + static_cast<Name>(i)];
+    return first;
+}
+void ShaderBackend::newList(Name list) {
+    lists_[list].clear();
+    compiling_ = list;
+}
+void ShaderBackend::endList() { compiling_ = 0; }
+void ShaderBackend::callList(Name list) {
+    if (recorded([=, this] { callList(list); })) return;
+    auto found = lists_.find(list);
+    if (found == lists_.end()) return;
+    for (const auto& word : found->second) word();
+}
+
+// ---- Framebuffers and targets ------------------------------------------------------------
+
+void ShaderBackend::bindFramebuffer(FramebufferBinding binding, Name framebuffer) {
+    const GLenum target = binding == FramebufferBinding::Read   ? GL_READ_FRAMEBUFFER
+                          : binding == FramebufferBinding::Draw ? GL_DRAW_FRAMEBUFFER
+                                                                : GL_FRAMEBUFFER;
+    fbo::bindFramebuffer(target, framebuffer);
+    if (binding != FramebufferBinding::Read) state().drawFramebuffer = framebuffer;
+    if (binding != FramebufferBinding::Draw) state().readFramebuffer = framebuffer;
+}
+void ShaderBackend::readBuffer(ColorBuffer) { gl3::readBuffer(GL_COLOR_ATTACHMENT0); }
+void ShaderBackend::drawBuffer(ColorBuffer) {
+    const GLenum buffer = GL_COLOR_ATTACHMENT0;
+    gl3::drawBuffers(1, &buffer);
+}
+void ShaderBackend::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1,
+                                    int dstY1) {
+    applyNativeState(true);
+    fbo::blitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+void ShaderBackend::flush() { gl3::flush(); }
+
+bool ShaderBackend::createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) {
+    platform::FramebufferTarget framebuffer;
+    const bool made = platform::createFramebufferTarget(framebuffer, width, height);
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+    if (!made) {
+        error = "the driver cannot make a complete " + std::to_string(width) + "x" + std::to_string(height) +
+                " RGBA8 + depth24/stencil8 framebuffer";
+        return false;
+    }
+    auto* data = new OffscreenData;
+    data->framebuffer = framebuffer;
+    // A new context's first viewport is the size of the surface it is made current on: the
+    // window's, as the fixed-function backend's second context.
+    data->target.state.viewport = initialViewport_;
+    data->target.state.scissor = initialViewport_;
+    data->target.state.drawFramebuffer = framebuffer.framebuffer;
+    data->target.state.readFramebuffer = framebuffer.framebuffer;
+    target.backendData = data;
+    target.width = width;
+    target.height = height;
+    return true;
+}
+
+bool ShaderBackend::growOffscreen(OffscreenTarget& target, int width, int height) {
+    OffscreenData* data = offscreenOf(target);
+    if (!data || (width <= target.width && height <= target.height)) return true;
+    width = std::max(width, target.width);
+    height = std::max(height, target.height);
+    platform::FramebufferTarget framebuffer;
+    const bool made = platform::createFramebufferTarget(framebuffer, width, height);
+    if (made) {
+        platform::deleteFramebufferTarget(data->framebuffer);
+        data->framebuffer = framebuffer;
+        data->target.state.drawFramebuffer = data->target.state.readFramebuffer = framebuffer.framebuffer;
+        target.width = width;
+        target.height = height;
+    }
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+    return made;
+}
+
+void ShaderBackend::useOffscreen(OffscreenTarget& target) {
+    OffscreenData* data = offscreenOf(target);
+    if (!data) return;
+    if (current_ == &window_) {
+        // The window's framebuffer may have been bound by the window code itself.
+        GLint draw = 0, read = 0;
+        gl3::getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        gl3::getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        window_.state.drawFramebuffer = static_cast<Name>(draw);
+        window_.state.readFramebuffer = static_cast<Name>(read);
+    }
+    current_ = &data->target;
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+}
+
+void ShaderBackend::useWindow(OffscreenTarget& target) {
+    if (!offscreenOf(target) || current_ == &window_) return;
+    current_ = &window_;
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+}
+
+void ShaderBackend::releaseOffscreen(OffscreenTarget& target) {
+    OffscreenData* data = offscreenOf(target);
+    if (!data) return;
+    if (current_ == &data->target) current_ = &window_;
+    platform::deleteFramebufferTarget(data->framebuffer);
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+    delete data;
+    target = OffscreenTarget{};
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+SizeLimits ShaderBackend::sizeLimits() {
+    SizeLimits limits;
+    gl3::getIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxTexture);
+    gl3::getIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limits.maxRenderbuffer);
+    GLint viewport[2] = {0, 0};
+    gl3::getIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    limits.maxViewportWidth = viewport[0];
+    limits.maxViewportHeight = viewport[1];
+    return limits;
+}
+
+std::string ShaderBackend::rendererName() {
+    const auto* name = reinterpret_cast<const char*>(gl3::getString(GL_RENDERER));
+    return name ? name : "";
+}
+
+// ---- Box filter --------------------------------------------------------------------------
+
+bool ShaderBackend::createBoxFilter(BoxFilter& filter, std::string& error) {
+    filter = BoxFilter{};
+    std::string log;
+    const std::string header = shaderHeader(dialect_);
+    const ShaderProgram program = buildShaderProgram({header + kBoxFilterVertex, header + kBoxFilterFragment}, log);
+    if (!program.program) {
+        error = "the GL driver cannot build the box filter: " + log;
+        return false;
+    }
+    filter.program = program.program;
+    return true;
+}
+
+void ShaderBackend::deleteBoxFilter(BoxFilter& filter) {
+    if (filter.program) gl3::deleteProgram(filter.program);
+    filter = BoxFilter{};
+}
+
+void ShaderBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int factor, int x, int y, int width,
+                                    int height, int sourceWidth, int sourceHeight) {
+    state().boundTexture = texture;
+    state().viewport = {x, y, width, height};
+    applyNativeState(true);
+    gl3::useProgram(filter.program);
+    gl3::activeTexture(GL_TEXTURE0);
+    gl3::bindTexture(GL_TEXTURE_2D, texture);
+    gl3::uniform1i(gl3::getUniformLocation(filter.program, "picture"), 0);
+    gl3::uniform1i(gl3::getUniformLocation(filter.program, "factor"), factor);
+    gl3::uniform2f(gl3::getUniformLocation(filter.program, "origin"), static_cast<float>(x), static_cast<float>(y));
+    gl3::uniform2f(gl3::getUniformLocation(filter.program, "texel"), 1.0f / static_cast<float>(sourceWidth),
+                   1.0f / static_cast<float>(sourceHeight));
+    static const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        StreamVertex v;
+        v.vertex.position[0] = c[0];
+        v.vertex.position[1] = c[1];
+        stream_.push_back(v);
+    }
+    gl3::bindVertexArray(vertexArray_);
+    gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(StreamVertex)), stream_.data(),
+                    GL_STREAM_DRAW);
+    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
+    stream_.clear();
+}
+
+}  // namespace draw
