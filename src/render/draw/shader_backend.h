@@ -140,6 +140,7 @@ private:
     void drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion, float size,
                     bool filling);
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
+    QuadDiagonal quadDiagonal(Primitive primitive, const std::vector<ShaderVertex>& vertices);
     bool polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon);
 
     ShaderDialect dialect_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gl3_entry_points.h"
@@ -182,6 +183,22 @@ bool ShaderBackend::polygonShown(const std::vector<ShaderVertex>& vertices, cons
     return s.cullFace == Face::Back ? front : !front;
 }
 
+QuadDiagonal ShaderBackend::quadDiagonal(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
+    // Mesa's software rasteriser cuts a quad along a-c when it draws a primitive as it is, and
+    // along b-d when any vertex of the primitive lies outside the clip volume and the whole
+    // primitive goes through its clipping stage. Quad strips are cut along the same diagonal
+    // both ways. Following it keeps the colours and texture coordinates interpolated alike.
+    if (primitive != Primitive::Quads || std::getenv("HALVEX_SPLIT_NEVER")) return QuadDiagonal::FirstToThird;
+    const ShaderState& s = state();
+    const Matrix4f mvp = multiply(s.projection.back(), s.modelView.back());
+    for (const ShaderVertex& v : vertices) {
+        const auto c = transformPoint(mvp, {v.position[0], v.position[1], v.position[2], 1.0f});
+        if (c[0] < -c[3] || c[0] > c[3] || c[1] < -c[3] || c[1] > c[3] || c[2] < -c[3] || c[2] > c[3])
+            return QuadDiagonal::SecondToFourth;
+    }
+    return QuadDiagonal::FirstToThird;
+}
+
 void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
     const ShaderState& s = state();
     if (primitive == Primitive::Points) {
@@ -190,9 +207,10 @@ void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderV
         return;
     }
     const bool flat = s.shadeModel == ShadeModel::Flat;
+    const QuadDiagonal diagonal = quadDiagonal(primitive, vertices);
     const std::vector<Polygon> polygons = polygonsOf(primitive, static_cast<int>(vertices.size()));
     if (s.frontMode == PolygonMode::Fill && s.backMode == PolygonMode::Fill) {
-        appendTriangles(vertices, polygons, flat, stream_);
+        appendTriangles(vertices, polygons, flat, diagonal, stream_);
         drawStream(stream_, GL_TRIANGLES, VertexExpansion::None, 0.0f, true);
         return;
     }
@@ -205,7 +223,7 @@ void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderV
         (bothLine ? outlined : filled).push_back(polygon);
     }
     if (!filled.empty()) {
-        appendTriangles(vertices, filled, flat, stream_);
+        appendTriangles(vertices, filled, flat, diagonal, stream_);
         drawStream(stream_, GL_TRIANGLES, VertexExpansion::None, 0.0f, true);
     }
     lines_.clear();

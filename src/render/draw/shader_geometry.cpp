@@ -55,11 +55,14 @@ StreamVertex streamed(const std::vector<ShaderVertex>& vertices, int index, int 
 }  // namespace
 
 void appendTriangles(const std::vector<ShaderVertex>& vertices, const std::vector<Polygon>& polygons, bool flat,
-                     std::vector<StreamVertex>& out) {
+                     QuadDiagonal diagonal, std::vector<StreamVertex>& out) {
     for (const Polygon& p : polygons) {
         auto put = [&](int corner) { out.push_back(streamed(vertices, p.vertices[corner], p.provoking, flat)); };
         if (p.count == 3) {
             put(0), put(1), put(2);
+        } else if (diagonal == QuadDiagonal::FirstToThird) {
+            put(0), put(1), put(2);
+            put(0), put(2), put(3);
         } else {
             put(0), put(1), put(3);
             put(1), put(2), put(3);

@@ -38,11 +38,14 @@ struct Polygon {
 // The polygons of a filled primitive (none for points), in drawing order.
 std::vector<Polygon> polygonsOf(Primitive primitive, int vertexCount);
 
-// Triangles of polygons, three stream vertices each: a quad (a, b, c, d) becomes (a, b, d) and
-// (b, c, d), GL's own split with its last vertex last. With flat set, every vertex of a
-// polygon carries the provoking vertex's colour and normal.
+// Which diagonal a quad (a, b, c, d) is cut along: a-c gives (a, b, c) and (a, c, d); b-d
+// gives (a, b, d) and (b, c, d).
+enum class QuadDiagonal { FirstToThird, SecondToFourth };
+
+// Triangles of polygons, three stream vertices each, quads cut along the diagonal given. With
+// flat set, every vertex of a polygon carries the provoking vertex's colour and normal.
 void appendTriangles(const std::vector<ShaderVertex>& vertices, const std::vector<Polygon>& polygons, bool flat,
-                     std::vector<StreamVertex>& out);
+                     QuadDiagonal diagonal, std::vector<StreamVertex>& out);
 // The edges of the polygons (the outline of a quad, not its diagonal), two stream vertices each.
 void appendEdges(const std::vector<ShaderVertex>& vertices, const std::vector<Polygon>& polygons, bool flat,
                  std::vector<StreamVertex>& out);

@@ -1,0 +1,352 @@
+// The fixed-function backend is the shader backend's oracle: every case below is drawn by
+// both through the drawing layer, each in a fresh context and off-screen target on Mesa, and
+// the pictures are compared pixel by pixel. A case names the words and state combination it
+// covers, and the tolerance it needs with the reason.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "render/draw/draw.h"
+#include "support/drawing_oracle.h"
+
+namespace {
+
+using namespace draw;
+
+constexpr int kSide = 32;
+
+struct OracleCase {
+    const char* name;
+    std::function<void()> draw;
+    int tolerance;      // largest channel difference allowed on a pixel
+    int pixelsAllowed;  // pixels allowed beyond it
+    const char* why;
+};
+
+// A small perspective camera looking at the origin from z = 3.
+void camera() {
+    matrixMode(MatrixMode::Projection);
+    loadIdentity();
+    perspective(50.0, 1.0, 0.5, 20.0);
+    matrixMode(MatrixMode::ModelView);
+    loadIdentity();
+    lookAt(0.3, 0.4, 3.0, 0, 0, 0, 0, 1, 0);
+}
+
+// An 8x8 texture: red across, green up, blue constant; alpha (RGBA only) a ramp across.
+Name makeTexture(bool withAlpha) {
+    Name texture = 0;
+    genTextures(1, &texture);
+    bindTexture(texture);
+    texParameter(TexParam::MinFilter, TexValue::Linear);
+    texParameter(TexParam::MagFilter, TexValue::Linear);
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<unsigned char> pixels(8 * 8 * static_cast<std::size_t>(channels));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            unsigned char* p = &pixels[static_cast<std::size_t>((y * 8 + x) * channels)];
+            p[0] = static_cast<unsigned char>(x * 32 + 16);
+            p[1] = static_cast<unsigned char>(y * 32 + 16);
+            p[2] = 160;
+            if (withAlpha) p[3] = static_cast<unsigned char>(x * 36);
+        }
+    pixelStore(PixelStore::UnpackAlignment, 1);
+    texImage2D(withAlpha ? InternalFormat::Components4 : InternalFormat::Components3, 8, 8,
+               withAlpha ? PixelFormat::Rgba : PixelFormat::Rgb, pixels.data());
+    return texture;
+}
+
+// A bumpy square grid of quads with normals that lean across it, corner colours varying.
+void bumpyGrid(Primitive primitive = Primitive::Quads) {
+    const int n = 6;
+    auto put = [](int i, int j) {
+        const float x = -1.0f + 2.0f * static_cast<float>(i) / n;
+        const float y = -1.0f + 2.0f * static_cast<float>(j) / n;
+        const float z = 0.25f * std::sin(2.0f * x) * std::cos(3.0f * y);
+        normal(0.6f * x, 0.5f * y, 0.8f);
+        color(0.5f + 0.5f * x, 0.5f + 0.5f * y, 0.6f, 1.0f);
+        texCoord(0.5f + 0.5f * x, 0.5f + 0.5f * y);
+        vertex(x, y, z);
+    };
+    if (primitive == Primitive::Quads) {
+        begin(Primitive::Quads);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) put(i, j), put(i + 1, j), put(i + 1, j + 1), put(i, j + 1);
+        end();
+    } else {
+        for (int j = 0; j < n; ++j) {
+            begin(Primitive::QuadStrip);
+            for (int i = 0; i <= n; ++i) put(i, j), put(i, j + 1);
+            end();
+        }
+    }
+}
+
+// The show's light and material: a direction, the scene ambient, the material latched
+// through colour material and set explicitly.
+void showLight() {
+    const float direction[4] = {0.4f, 0.7f, 0.6f, 0.0f};
+    lightPosition(direction);
+    const float ambient[4] = {0.3f, 0.25f, 0.2f, 0.0f};
+    lightModelAmbient(ambient);
+    enable(Cap::Lighting);
+    enable(Cap::Light0);
+    const float materialAmbient[4] = {0.4f, 0.5f, 0.6f, 1.0f};
+    const float materialDiffuse[4] = {0.9f, 0.7f, 0.5f, 1.0f};
+    material(Face::Front, MaterialColor::Ambient, materialAmbient);
+    material(Face::Front, MaterialColor::Diffuse, materialDiffuse);
+}
+
+void fogOn() {
+    fogMode(FogMode::Exp2);
+    const float colour[4] = {0.2f, 0.25f, 0.36f, 1.0f};
+    fogColor(colour);
+    fogDensity(0.35f);
+    enable(Cap::Fog);
+}
+
+const std::vector<OracleCase>& oracleCases() {
+    static const std::vector<OracleCase> cases = {
+        {"smooth triangles, strip and fan",
+         [] {
+             camera();
+             begin(Primitive::Triangles);
+             color(1, 0, 0), vertex(-1, -1, 0), color(0, 1, 0), vertex(0, -1, 0), color(0, 0, 1), vertex(-0.5f, 0, 0);
+             end();
+             begin(Primitive::TriangleStrip);
+             for (int i = 0; i < 6; ++i) color(0.2f * i, 1 - 0.15f * i, 0.5f), vertex(0.1f + 0.18f * i, -1 + (i % 2) * 0.8f, 0);
+             end();
+             begin(Primitive::TriangleFan);
+             color(1, 1, 1), vertex(-0.5f, 0.6f, 0);
+             for (int i = 0; i < 5; ++i) color(0.2f * i, 0.3f, 1 - 0.2f * i), vertex(-0.5f + 0.5f * std::cos(i * 0.6f), 0.6f + 0.5f * std::sin(i * 0.6f), 0);
+             end();
+         },
+         1, 0, "same rasteriser and interpolation; the last bit of a colour may round the other way"},
+        {"quads and quad strips with four corner colours",
+         [] {
+             camera();
+             bumpyGrid(Primitive::Quads);
+             translate(0.2f, 0.1f, -0.5f);
+             bumpyGrid(Primitive::QuadStrip);
+         },
+         1, 0, "quads are split along GL's own diagonal, so only rounding differs"},
+        {"lit with material and scene ambient",
+         [] {
+             camera();
+             showLight();
+             bumpyGrid();
+         },
+         2, 0, "the lighting sum is the same formula but evaluated in another order"},
+        {"lit with colour material on the diffuse colour",
+         [] {
+             camera();
+             showLight();
+             colorMaterial(Face::Front, MaterialColor::Diffuse);
+             enable(Cap::ColorMaterial);
+             bumpyGrid();
+         },
+         2, 0, "as the lit case"},
+        {"EXP2 fog over depth",
+         [] {
+             camera();
+             fogOn();
+             rotate(70, 1, 0, 0);
+             scale(1.5f, 4.0f, 1.0f);
+             bumpyGrid();
+         },
+         2, 0, "the fog factor is exp2 of the same product; interpolated eye depth may round differently"},
+        {"lit and fogged, depth tested",
+         [] {
+             camera();
+             enable(Cap::DepthTest);
+             showLight();
+             fogOn();
+             rotate(-50, 1, 0.3f, 0);
+             bumpyGrid();
+             translate(0.1f, 0.1f, 0.2f);
+             bumpyGrid(Primitive::QuadStrip);
+         },
+         2, 0, "as the lit and fogged cases; equal depths resolve the same"},
+        {"texture modulate (RGB) and add (RGBA, blended)",
+         [] {
+             camera();
+             makeTexture(false);
+             enable(Cap::Texture2D);
+             texEnvMode(TexEnvMode::Modulate);
+             bumpyGrid();
+             makeTexture(true);
+             texEnvMode(TexEnvMode::Add);
+             enable(Cap::Blend);
+             blendFunc(Blend::SrcAlpha, Blend::OneMinusSrcAlpha);
+             translate(0.3f, 0.2f, 0.3f);
+             scale(0.6f, 0.6f, 0.6f);
+             bumpyGrid();
+         },
+         2, 0, "texels are filtered by the same sampler; the combination rounds once more"},
+        {"alpha test at 0.5 on a texture's alpha",
+         [] {
+             camera();
+             makeTexture(true);
+             enable(Cap::Texture2D);
+             alphaFunc(Compare::GreaterEqual, 0.5f);
+             enable(Cap::AlphaTest);
+             bumpyGrid();
+         },
+         2, 2, "a fragment whose filtered alpha is within a rounding step of 0.5 may fall either side"},
+        {"flat shading, lit, from a display list",
+         [] {
+             camera();
+             showLight();
+             shadeModel(ShadeModel::Flat);
+             enable(Cap::CullFace);
+             const Name list = genLists(1);
+             newList(list);
+             bumpyGrid(Primitive::QuadStrip);
+             begin(Primitive::Triangles);
+             normal(0, 0, 1), color(1, 0, 0), vertex(-1, -1, 0.5f), normal(0.5f, 0, 1), color(0, 1, 0), vertex(0, -1, 0.5f);
+             normal(0, 0.5f, 1), color(0, 0, 1), vertex(-0.5f, 0, 0.5f);
+             end();
+             endList();
+             callList(list);
+             translate(0.5f, 0.5f, -1);
+             callList(list);
+         },
+         2, 0, "each polygon takes GL's provoking vertex; the lit colour rounds as in the lit case"},
+        {"sphere-map texgen, lit, texture add",
+         [] {
+             camera();
+             showLight();
+             makeTexture(false);
+             texGen(TexGenCoord::S, TexGenMode::SphereMap);
+             texGen(TexGenCoord::T, TexGenMode::SphereMap);
+             enable(Cap::TextureGenS);
+             enable(Cap::TextureGenT);
+             enable(Cap::Texture2D);
+             texEnvMode(TexEnvMode::Add);
+             bumpyGrid();
+         },
+         3, 0, "the reflection vector's square root and division round per vertex and move the texel a little"},
+        {"points of 1.5 and 3 pixels",
+         [] {
+             camera();
+             pointSize(1.5f);
+             begin(Primitive::Points);
+             for (int i = 0; i < 40; ++i) color(0.02f * i, 1, 0.5f), vertex(std::sin(i * 1.3f), std::cos(i * 0.7f), 0.3f * std::sin(i * 1.0f));
+             end();
+             pointSize(3.0f);
+             begin(Primitive::Points);
+             for (int i = 0; i < 10; ++i) color(1, 0.1f * i, 0), vertex(0.8f * std::cos(i * 0.9f), 0.8f * std::sin(i * 1.1f), 0);
+             end();
+         },
+         0, 0, "a point covers whole pixels around its snapped centre, the same set as GL's"},
+        {"polygon line mode, 1 and 1.5 pixels wide, culled",
+         [] {
+             camera();
+             enable(Cap::CullFace);
+             polygonMode(Face::FrontAndBack, PolygonMode::Line);
+             lineWidth(1.0f);
+             color(0.1f, 0.1f, 0.1f);
+             bumpyGrid();
+             lineWidth(1.5f);
+             color(1, 0.9f, 0.2f);
+             translate(0.15f, 0.1f, 0.2f);
+             rotate(20, 0, 0, 1);
+             bumpyGrid();
+             polygonMode(Face::FrontAndBack, PolygonMode::Fill);
+         },
+         0, 12, "wide lines are grown quads, not the rasteriser's own: a line end may gain or lose a pixel"},
+        {"push and pop of every attribute and of the texture group",
+         [] {
+             camera();
+             color(0.2f, 0.6f, 0.9f);
+             pushAttrib(AttribGroup::All);
+             enable(Cap::Blend);
+             blendFunc(Blend::One, Blend::One);
+             color(1, 0, 0);
+             showLight();
+             popAttrib();
+             const Name texture = makeTexture(false);
+             pushAttrib(AttribGroup::Texture);
+             enable(Cap::Texture2D);
+             texEnvMode(TexEnvMode::Add);
+             bindTexture(0);
+             popAttrib();
+             (void)texture;
+             bumpyGrid();
+         },
+         2, 0, "the restored state draws the modulated texture with the saved colour"},
+        {"copy from the framebuffer into a texture",
+         [] {
+             camera();
+             showLight();
+             bumpyGrid();
+             disable(Cap::Lighting);
+             const Name texture = makeTexture(false);
+             bindTexture(texture);
+             texImage2D(InternalFormat::Components3, 16, 16, PixelFormat::Rgb, nullptr);
+             copyTexSubImage2D(0, 0, 8, 8, 16, 16);
+             clear(ColorBufferBit | DepthBufferBit);
+             enable(Cap::Texture2D);
+             color(1, 1, 1);
+             matrixMode(MatrixMode::Projection);
+             loadIdentity();
+             matrixMode(MatrixMode::ModelView);
+             loadIdentity();
+             begin(Primitive::Quads);
+             texCoord(0, 0), vertex(-0.9f, -0.9f, 0), texCoord(1, 0), vertex(0.9f, -0.9f, 0);
+             texCoord(1, 1), vertex(0.9f, 0.9f, 0), texCoord(0, 1), vertex(-0.9f, 0.9f, 0);
+             end();
+         },
+         2, 0, "the copied texels are the lit picture's, magnified by the same sampler"},
+        {"blending, scissor, colour mask, depth mask and polygon offset",
+         [] {
+             camera();
+             enable(Cap::DepthTest);
+             depthFunc(Compare::LessEqual);
+             bumpyGrid();
+             enable(Cap::PolygonOffsetFill);
+             polygonOffset(-1.0f, -1.0f);
+             depthMask(false);
+             enable(Cap::Blend);
+             blendFunc(Blend::One, Blend::One);
+             enable(Cap::ScissorTest);
+             scissor(4, 6, 20, 18);
+             colorMask(true, false, true, true);
+             color(0.3f, 0.3f, 0.3f);
+             rotate(15, 0, 0, 1);
+             bumpyGrid();
+         },
+         1, 0, "fixed state is GL's own; only the colours' rounding differs"},
+    };
+    return cases;
+}
+
+class ShaderOracleGL : public ::testing::TestWithParam<platform::GlProfile> {};
+
+TEST_P(ShaderOracleGL, EveryCaseMatchesTheFixedFunctionPicture) {
+    for (const OracleCase& c : oracleCases()) {
+        SCOPED_TRACE(c.name);
+        OraclePicture fixed, shader;
+        std::string error;
+        ASSERT_TRUE(drawOraclePicture(platform::GlProfile::Compatibility, kSide, kSide, c.draw, fixed, error)) << error;
+        ASSERT_TRUE(drawOraclePicture(GetParam(), kSide, kSide, c.draw, shader, error)) << error;
+        const PictureDifference d = comparePictures(fixed, shader, c.tolerance);
+        EXPECT_LE(d.pixelsOver, c.pixelsAllowed)
+            << "largest channel difference " << d.largest << ", mean signed " << d.meanSigned << " (" << c.why
+            << ")\n"
+            << differenceMap(fixed, shader, c.tolerance);
+        // A case that draws nothing would compare black with black.
+        int lit = 0;
+        for (std::size_t p = 0; p < fixed.rgba.size(); p += 4) lit += fixed.rgba[p] + fixed.rgba[p + 1] + fixed.rgba[p + 2] > 0;
+        EXPECT_GT(lit, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreAndEs, ShaderOracleGL,
+                         ::testing::Values(platform::GlProfile::Core, platform::GlProfile::Es),
+                         [](const auto& info) { return info.param == platform::GlProfile::Core ? "Core" : "Es"; });
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Draws one small picture through the drawing layer in a fresh headless context of a given
+// kind, with the backend that kind draws with (fixed-function on a compatibility context,
+// shaders on a core or ES context), into a fresh off-screen target, and reads it back.
+// The tests compare the shader backend's pictures with the fixed-function backend's.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gl_profile.h"
+
+struct OraclePicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;  // bottom row first
+};
+
+// Runs draw with the target current, its viewport the whole target and its colour and depth
+// cleared; false with the reason when the context or target cannot be made.
+bool drawOraclePicture(platform::GlProfile profile, int width, int height, const std::function<void()>& draw,
+                       OraclePicture& picture, std::string& error);
+
+struct PictureDifference {
+    int largest = 0;         // the largest difference of one channel
+    int pixelsOver = 0;      // pixels with a channel off by more than the tolerance
+    double meanSigned = 0;   // mean of (b - a) over every channel of every pixel
+};
+
+PictureDifference comparePictures(const OraclePicture& a, const OraclePicture& b, int tolerance);
+// The picture as a PPM-like text of the channel differences, for a failing case's message.
+std::string differenceMap(const OraclePicture& a, const OraclePicture& b, int tolerance);
