@@ -257,7 +257,10 @@ const std::vector<OracleCase>& oracleCases() {
              bumpyGrid();
              polygonMode(Face::FrontAndBack, PolygonMode::Fill);
          },
-         0, 12, "wide lines are grown quads, not the rasteriser's own: a line end may gain or lose a pixel"},
+         10, 8,
+         "a line's colour is interpolated along it by the rasteriser's line setup, which polygon edges reach by "
+         "another path, so a pixel of a colour ramp may differ by a few levels; wide lines are grown quads, not the "
+         "rasteriser's own wide lines, so a line end may gain or lose a pixel"},
         {"push and pop of every attribute and of the texture group",
          [] {
              camera();
