@@ -54,7 +54,7 @@ void advanceFluid(FluidSolver& fluid, double T, double dt) {
 void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int destinationSlot, int size, double alpha) {
     usePbuffer(ctx, target, size);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    clearPbufferSquare(size, GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(size, draw::ColorBufferBit);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -160,7 +160,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     usePbuffer(ctx, target, kGlowSize);
     resetDrawState();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    clearPbufferSquare(scaledPixels(kSecondSequenceSide), GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(scaledPixels(kSecondSequenceSide), draw::ColorBufferBit);
     ctx.disableProfiles();
 
     composeWindow(*this, ctx, target, input, b, level, T1);
