@@ -2,8 +2,6 @@
 // into a pixel block), and empty textures for render targets. Every failure ends the program
 // with exit status 1 and a message that names the file and the reason.
 
-#include <GL/gl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "assets/jpeg/jpeg_decoder.h"
 #include "assets/jpeg/jpeg_stream.h"
 #include "platform/message_box.h"
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 
 namespace {
@@ -115,7 +114,7 @@ void readColourJpeg(JpegFileStream& stream, const char* path, RowOrder order, Rg
     std::exit(1);
 }
 
-GLuint& slotEntry(RenderContext& context, int slot) {
+draw::Name& slotEntry(RenderContext& context, int slot) {
     const long index = static_cast<long>(slot) + context.textureSlotBase;
     if (index < 0 || index >= kTextureSlotCount) {
         endLoading({kDecodeCaption, "texture slot " + std::to_string(slot) + " is outside the slot table"});
@@ -128,33 +127,33 @@ GLuint& slotEntry(RenderContext& context, int slot) {
 class TightUnpack {
 public:
     TightUnpack() {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        previous_ = draw::getPixelStore(draw::PixelStore::UnpackAlignment);
+        draw::pixelStore(draw::PixelStore::UnpackAlignment, 1);
     }
     TightUnpack(const TightUnpack&) = delete;
     TightUnpack& operator=(const TightUnpack&) = delete;
-    ~TightUnpack() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous_); }
+    ~TightUnpack() { draw::pixelStore(draw::PixelStore::UnpackAlignment, previous_); }
 
 private:
-    GLint previous_ = 4;
+    int previous_ = 4;
 };
 
-void createLinearTexture(GLuint& entry) {
-    glGenTextures(1, &entry);
-    glBindTexture(GL_TEXTURE_2D, entry);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+void createLinearTexture(draw::Name& entry) {
+    draw::genTextures(1, &entry);
+    draw::bindTexture(entry);
+    draw::texParameter(draw::TexParam::MinFilter, draw::TexValue::Linear);
+    draw::texParameter(draw::TexParam::MagFilter, draw::TexValue::Linear);
 }
 
 }  // namespace
 
 void RenderContext::createEmptyTexture(int slot, int width, int height) {
-    GLuint& entry = slotEntry(*this, slot);
+    draw::Name& entry = slotEntry(*this, slot);
     createLinearTexture(entry);
     const TightUnpack tight;
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    draw::texImage2D(draw::InternalFormat::Components3, width, height, draw::PixelFormat::Rgb, nullptr);
     void* black = std::calloc(static_cast<size_t>(width) * height, 3);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, black);
+    draw::texImage2D(draw::InternalFormat::Components3, width, height, draw::PixelFormat::Rgb, black);
     std::free(black);
 }
 
@@ -171,7 +170,7 @@ unsigned char* RenderContext::decodeJpegToPixels(const char* path, int& width, i
 
 void RenderContext::loadJpegTexture(const char* path, int slot) {
     callLoadingHook(kLoadingHookValue);
-    GLuint& entry = slotEntry(*this, slot);
+    draw::Name& entry = slotEntry(*this, slot);
     JpegFileStream stream;
     RgbBlock block;
     LoadFailure failure;
@@ -179,12 +178,13 @@ void RenderContext::loadJpegTexture(const char* path, int slot) {
     if (failure.caption) endLoading(failure);
     createLinearTexture(entry);
     const TightUnpack tight;
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, block.width, block.height, 0, GL_RGB, GL_UNSIGNED_BYTE, block.pixels);
+    draw::texImage2D(draw::InternalFormat::Components3, block.width, block.height, draw::PixelFormat::Rgb,
+                     block.pixels);
 }
 
 void RenderContext::loadJpegTextureWithAlpha(const char* colourPath, const char* alphaPath, int slot) {
     callLoadingHook(kLoadingHookValue);
-    GLuint& entry = slotEntry(*this, slot);
+    draw::Name& entry = slotEntry(*this, slot);
     JpegFileStream stream;
     RgbBlock colour;
     LoadFailure failure;
@@ -214,7 +214,7 @@ void RenderContext::loadJpegTextureWithAlpha(const char* colourPath, const char*
     createLinearTexture(entry);
     {
         const TightUnpack tight;
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, alpha.width, alpha.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        draw::texImage2D(draw::InternalFormat::Components4, alpha.width, alpha.height, draw::PixelFormat::Rgba, rgba);
     }
     std::free(rgba);
 }

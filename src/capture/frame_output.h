@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gl_entry_points.h"
+#include "render/draw/draw.h"
 
 struct FrameOutput {
     int frameWidth = 0;
@@ -20,8 +21,8 @@ struct FrameOutput {
     int pictureWidth = 0;  // the picture's size in the frame
     int pictureHeight = 0;
     platform::FramebufferTarget frame;  // only when the frame is not the screen picture itself
-    GLuint pictureCopy = 0;  // the screen picture as a texture, for the box filter
-    GLuint program = 0;      // the box filter
+    draw::Name pictureCopy = 0;  // the screen picture as a texture, for the box filter
+    draw::BoxFilter filter;
 };
 
 // Makes what the frames need with the window's context current and the screen target of

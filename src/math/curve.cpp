@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 
 // Index rule for short curves: every neighbour index is finally reduced modulo the point
 // count. For curves of three or more points the reduction changes nothing (the indices are
@@ -185,7 +186,7 @@ void tube(Curve& curve, const Vec3& up, double start, double end, int segments, 
         A1.normalize();
         C1.normalize();
 
-        glBegin(GL_TRIANGLE_STRIP);
+        draw::begin(draw::Primitive::TriangleStrip);
         double angle = 0.0;
         for (int k = 0; k <= sides; ++k) {
             const double sn = std::sin(angle), cs = std::cos(angle);
@@ -194,18 +195,18 @@ void tube(Curve& curve, const Vec3& up, double start, double end, int segments, 
             const Vec3 V0 = P0.add(N0.scale(r0));
             const Vec3 N1 = A1.scale(sn).add(C1.scale(cs));
             const Vec3 V1 = P1.add(N1.scale(r1));
-            glNormal3f(static_cast<GLfloat>(N0.x), static_cast<GLfloat>(N0.y), static_cast<GLfloat>(N0.z));
-            glVertex3f(static_cast<GLfloat>(V0.x), static_cast<GLfloat>(V0.y), static_cast<GLfloat>(V0.z));
-            glNormal3f(static_cast<GLfloat>(N1.x), static_cast<GLfloat>(N1.y), static_cast<GLfloat>(N1.z));
-            glVertex3f(static_cast<GLfloat>(V1.x), static_cast<GLfloat>(V1.y), static_cast<GLfloat>(V1.z));
+            draw::normal(static_cast<float>(N0.x), static_cast<float>(N0.y), static_cast<float>(N0.z));
+            draw::vertex(static_cast<float>(V0.x), static_cast<float>(V0.y), static_cast<float>(V0.z));
+            draw::normal(static_cast<float>(N1.x), static_cast<float>(N1.y), static_cast<float>(N1.z));
+            draw::vertex(static_cast<float>(V1.x), static_cast<float>(V1.y), static_cast<float>(V1.z));
         }
-        glEnd();
+        draw::end();
     }
 }
 
-void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, GLuint texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_QUAD_STRIP);
+void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, draw::Name texture) {
+    draw::bindTexture(texture);
+    draw::begin(draw::Primitive::QuadStrip);
     Vec3 prev(0, 0, 0);
     const int N = curve.pointCount;
     for (int i = 0; i < steps; ++i) {
@@ -215,32 +216,32 @@ void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, GLuint t
         evaluate(curve, u, P, radius, third);
         Vec3 side = eye.sub(P).cross(P.sub(prev));
         side.normalize();
-        const GLfloat v = static_cast<GLfloat>(static_cast<double>(i) / steps);
+        const float v = static_cast<float>(static_cast<double>(i) / steps);
         const Vec3 left = P.add(side.scale(halfWidth));
         const Vec3 right = P.sub(side.scale(halfWidth));
-        glTexCoord2f(0.0f, v);
-        glVertex3f(static_cast<GLfloat>(left.x), static_cast<GLfloat>(left.y), static_cast<GLfloat>(left.z));
-        glTexCoord2f(1.0f, v);
-        glVertex3f(static_cast<GLfloat>(right.x), static_cast<GLfloat>(right.y), static_cast<GLfloat>(right.z));
+        draw::texCoord(0.0f, v);
+        draw::vertex(static_cast<float>(left.x), static_cast<float>(left.y), static_cast<float>(left.z));
+        draw::texCoord(1.0f, v);
+        draw::vertex(static_cast<float>(right.x), static_cast<float>(right.y), static_cast<float>(right.z));
         prev = P;
     }
-    glEnd();
+    draw::end();
 }
 
 void beam(uint8_t openList, const Vec3& eye, const Vec3& start, const Vec3& end, double width) {
-    if (openList == 1) glBegin(GL_QUADS);
+    if (openList == 1) draw::begin(draw::Primitive::Quads);
     Vec3 nrm = eye.sub(start).cross(eye.sub(end));
     nrm.normalize();
     const Vec3 e2 = nrm.scale(width).scale(2.0);
     const Vec3 b0 = start.add(e2);
     const Vec3 b1 = start.sub(e2);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(static_cast<GLfloat>(b0.x), static_cast<GLfloat>(b0.y), static_cast<GLfloat>(b0.z));
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(static_cast<GLfloat>(b1.x), static_cast<GLfloat>(b1.y), static_cast<GLfloat>(b1.z));
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(static_cast<GLfloat>(end.x), static_cast<GLfloat>(end.y), static_cast<GLfloat>(end.z));
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(static_cast<GLfloat>(end.x), static_cast<GLfloat>(end.y), static_cast<GLfloat>(end.z));
-    if (openList == 1) glEnd();
+    draw::texCoord(0.0f, 0.0f);
+    draw::vertex(static_cast<float>(b0.x), static_cast<float>(b0.y), static_cast<float>(b0.z));
+    draw::texCoord(1.0f, 0.0f);
+    draw::vertex(static_cast<float>(b1.x), static_cast<float>(b1.y), static_cast<float>(b1.z));
+    draw::texCoord(1.0f, 1.0f);
+    draw::vertex(static_cast<float>(end.x), static_cast<float>(end.y), static_cast<float>(end.z));
+    draw::texCoord(0.0f, 1.0f);
+    draw::vertex(static_cast<float>(end.x), static_cast<float>(end.y), static_cast<float>(end.z));
+    if (openList == 1) draw::end();
 }

@@ -2,12 +2,11 @@
 // Closed Catmull-Rom curves through control points, their arc-length resampling, and the
 // immediate-mode tube, ribbon and beam drawn along them.
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "common/vec3.h"
+#include "render/draw/draw.h"
 
 struct Curve {
     std::vector<Vec3> positionChannel;
@@ -31,6 +30,6 @@ void evaluate(const Curve& curve, double u, Vec3& position, Vec3& radius, Vec3& 
 void resample(Curve& curve, int n, int stepsPerSegment);
 
 void tube(Curve& curve, const Vec3& up, double start, double end, int segments, int sides);
-void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, GLuint texture);
-// flag 1 opens and closes its own quad list; otherwise the caller has GL_QUADS open.
+void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, draw::Name texture);
+// flag 1 opens and closes its own quad list; otherwise the caller has a quad list open.
 void beam(uint8_t openList, const Vec3& eye, const Vec3& start, const Vec3& end, double width);

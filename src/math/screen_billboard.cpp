@@ -1,6 +1,7 @@
 #include "math/screen_billboard.h"
 
 #include "math/billboard_quad.h"
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
 
@@ -8,14 +9,14 @@ namespace {
 
 // The share of the screen texture (1024x1024 at the design size, every side scaled with the
 // picture) that the 800x600 picture fills: the same at every render scale.
-void screenPictureShare(GLfloat& su, GLfloat& sv) {
-    su = static_cast<GLfloat>(screenShareAcross());
-    sv = static_cast<GLfloat>(screenShareUp());
+void screenPictureShare(float& su, float& sv) {
+    su = static_cast<float>(screenShareAcross());
+    sv = static_cast<float>(screenShareUp());
 }
 
 // The used part of a 1024x1024 texture that holds a screen-sized picture in its lower-left
 // corner, by the output format of the process.
-void screenTextureRange(int width, GLfloat& su, GLfloat& sv) {
+void screenTextureRange(int width, float& su, float& sv) {
     su = sv = 1.0f;
     if (width < 640) return;
     switch (gDisplayMode) {
@@ -46,9 +47,9 @@ void screenTextureRange(int width, GLfloat& su, GLfloat& sv) {
 }  // namespace
 
 void billboardScreen(int pictureWidth, double angle, double sx, double sy) {
-    GLfloat su = 1.0f, sv = 1.0f;
+    float su = 1.0f, sv = 1.0f;
     screenTextureRange(pictureWidth, su, sv);
     billboard_detail::faceViewer(sx, sy);
-    glRotatef(static_cast<GLfloat>(angle), 0.0f, 0.0f, 1.0f);
+    draw::rotate(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
     billboard_detail::drawSquare(su, sv);
 }

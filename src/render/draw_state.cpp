@@ -1,12 +1,12 @@
 #include "render/draw_state.h"
 
-#include <GL/gl.h>
+#include "render/draw/draw.h"
 
 void resetDrawState() {
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    draw::disable(draw::Cap::Blend);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::ColorMaterial);
+    draw::disable(draw::Cap::Light0);
+    draw::disable(draw::Cap::Texture2D);
+    draw::color(1.0f, 1.0f, 1.0f, 1.0f);
 }

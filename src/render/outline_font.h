@@ -1,9 +1,8 @@
 #pragma once
 // Extruded glyph solids as display-list content.
 
-#include <GL/gl.h>
-
 #include "platform/glyph_outlines.h"
+#include "render/draw/draw.h"
 
 // The face the letters are cut from (DejaVu Sans Bold), relative to the data folder: the
 // program ships the file, so every machine draws the same glyphs.
@@ -21,9 +20,9 @@ inline constexpr double kFontFlatness = 1.0 / 40000;
 
 // Emits the solid of one glyph (front face at z = 0 facing +z, back face at z = -depth,
 // side walls with outward normals) and moves the current position by the advance. Both
-// faces are filled by GLU's tessellator with the non-zero winding rule.
+// faces are filled by the drawing layer's tessellator with the non-zero winding rule.
 void emitExtrudedGlyph(const platform::GlyphOutline& glyph, double depth);
 
 // Fills the kFontListCount lists from listBase with the glyphs of kFontFile (relative to the
 // current folder), their curves flattened to within flatness em.
-void compileGlyphLists(GLuint listBase, double flatness);
+void compileGlyphLists(draw::Name listBase, double flatness);

@@ -1,13 +1,10 @@
 #include "render/pbuffer.h"
 
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <string>
 
 #include "common/startup_failure.h"
-#include "platform/gl_entry_points.h"
-#include "platform/window.h"
+#include "render/draw/draw.h"
 #include "render/render_scale.h"
 
 namespace {
@@ -20,29 +17,21 @@ namespace {
 // Pixel transfers and copies on the window context must not be scaled, biased, mapped or
 // blended, and packing must be the plain default.
 void setNeutralPixelCopyState() {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_DITHER);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_INDEX_LOGIC_OP);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-    glPixelTransferi(GL_MAP_COLOR, 0);
-    glPixelTransferi(GL_RED_SCALE, 1);
-    glPixelTransferi(GL_RED_BIAS, 0);
-    glPixelTransferi(GL_GREEN_SCALE, 1);
-    glPixelTransferi(GL_GREEN_BIAS, 0);
-    glPixelTransferi(GL_BLUE_SCALE, 1);
-    glPixelTransferi(GL_BLUE_BIAS, 0);
-    glPixelTransferi(GL_ALPHA_SCALE, 1);
-    glPixelTransferi(GL_ALPHA_BIAS, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    draw::disable(draw::Cap::AlphaTest);
+    draw::disable(draw::Cap::Blend);
+    draw::disable(draw::Cap::DepthTest);
+    draw::disable(draw::Cap::Dither);
+    draw::disable(draw::Cap::Fog);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::IndexLogicOp);
+    draw::disable(draw::Cap::StencilTest);
+    draw::disable(draw::Cap::Texture1D);
+    draw::disable(draw::Cap::Texture2D);
+    draw::resetPixelTransfer();
+    draw::pixelStore(draw::PixelStore::PackAlignment, 4);
+    draw::pixelStore(draw::PixelStore::PackRowLength, 0);
+    draw::pixelStore(draw::PixelStore::PackSkipRows, 0);
+    draw::pixelStore(draw::PixelStore::PackSkipPixels, 0);
 }
 
 }  // namespace
@@ -52,44 +41,15 @@ Pbuffer& pbuffer() {
     return buffer;
 }
 
-void createPbuffer(Pbuffer& target) {
-    glMatrixMode(GL_PROJECTION);
-    gluPerspective(65.0, 1.3333333333333333, 0.001, 157.0);
-    glMatrixMode(GL_MODELVIEW);
+void createPbuffer(Pbuffer& buffer) {
+    draw::matrixMode(draw::MatrixMode::Projection);
+    draw::perspective(65.0, 1.3333333333333333, 0.001, 157.0);
+    draw::matrixMode(draw::MatrixMode::ModelView);
 
-    void* window = platform::currentWindow();
-    void* windowContext = platform::currentContext();
-    if (!window || !windowContext) failPbuffer("no GL context is current on the show window");
-
-    // Whatever the window context has queued must reach the shared objects first.
-    glFlush();
-    std::string error;
-    void* context = platform::createSharedContext(window, error);
-    if (!context) failPbuffer("cannot create the second GL context (" + error + ")");
-    if (!platform::makeCurrent(window, context, error)) {
-        platform::deleteContext(context);
-        failPbuffer("cannot make the second GL context current (" + error + ")");
-    }
-    platform::FramebufferTarget fb;
     int width = 0, height = 0;
     pbufferSizeFor(width, height);
-    if (!platform::createFramebufferTarget(fb, width, height)) {
-        platform::makeCurrent(window, windowContext, error);
-        platform::deleteContext(context);
-        failPbuffer("the driver cannot make a complete " + std::to_string(width) + "x" + std::to_string(height) +
-                    " RGBA8 + depth24/stencil8 framebuffer");
-    }
-    target.context = context;
-    target.framebuffer = fb.framebuffer;
-    target.colorBuffer = fb.colorBuffer;
-    target.depthStencilBuffer = fb.depthStencilBuffer;
-    target.width = width;
-    target.height = height;
-    target.windowSurface = window;
-    target.windowContext = windowContext;
-
-    glFlush();
-    platform::makeCurrent(window, windowContext, error);
+    std::string error;
+    if (!draw::createOffscreen(buffer.target, width, height, error)) failPbuffer(error);
     setNeutralPixelCopyState();
 }
 
@@ -98,75 +58,36 @@ void pbufferSizeFor(int& width, int& height) {
     height = std::max(kPbufferSize, renderScale().pictureHeight);
 }
 
-bool growPbuffer(Pbuffer& target) {
+bool growPbuffer(Pbuffer& buffer) {
     int width = 0, height = 0;
     pbufferSizeFor(width, height);
-    if (!target.context || (width <= target.width && height <= target.height)) return true;
-    width = std::max(width, target.width);
-    height = std::max(height, target.height);
-    glFlush();
-    std::string error;
-    bool grown = false;
-    if (platform::makeCurrent(target.windowSurface, target.context, error)) {
-        platform::FramebufferTarget fb;
-        if (platform::createFramebufferTarget(fb, width, height)) {
-            platform::FramebufferTarget old{target.framebuffer, target.colorBuffer, target.depthStencilBuffer,
-                                            target.width, target.height};
-            platform::deleteFramebufferTarget(old);
-            target.framebuffer = fb.framebuffer;
-            target.colorBuffer = fb.colorBuffer;
-            target.depthStencilBuffer = fb.depthStencilBuffer;
-            target.width = width;
-            target.height = height;
-            grown = true;
-        }
-        fbo::bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glFlush();
-    }
-    platform::makeCurrent(target.windowSurface, target.windowContext, error);
-    return grown;
+    return draw::growOffscreen(buffer.target, width, height);
 }
 
 void loadSceneProjection(const RenderContext& ctx) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(75.0 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    draw::matrixMode(draw::MatrixMode::Projection);
+    draw::loadIdentity();
+    draw::perspective(75.0 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::loadIdentity();
 }
 
-void usePbuffer(RenderContext& ctx, Pbuffer& target, int size) {
-    glFlush();
-    std::string error;
-    platform::makeCurrent(target.windowSurface, target.context, error);
-    fbo::bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, size, size);
+void usePbuffer(RenderContext& ctx, Pbuffer& buffer, int size) {
+    draw::useOffscreen(buffer.target);
+    draw::viewport(0, 0, size, size);
     loadSceneProjection(ctx);
 }
 
-void useWindow(RenderContext& ctx, Pbuffer& target) {
-    glFlush();
-    std::string error;
-    platform::makeCurrent(target.windowSurface, target.windowContext, error);
+void useWindow(RenderContext& ctx, Pbuffer& buffer) {
+    draw::useWindow(buffer.target);
     loadSceneProjection(ctx);
 }
 
-void clearPbufferSquare(int size, GLbitfield mask) {
-    glScissor(0, 0, size, size);
-    glEnable(GL_SCISSOR_TEST);
-    glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+void clearPbufferSquare(int size, draw::ClearMask mask) {
+    draw::scissor(0, 0, size, size);
+    draw::enable(draw::Cap::ScissorTest);
+    draw::clear(mask);
+    draw::disable(draw::Cap::ScissorTest);
 }
 
-void releasePbuffer(Pbuffer& target) {
-    if (!target.context) return;
-    std::string error;
-    if (platform::makeCurrent(target.windowSurface, target.context, error)) {
-        platform::FramebufferTarget fb{target.framebuffer, target.colorBuffer, target.depthStencilBuffer,
-                                       target.width, target.height};
-        platform::deleteFramebufferTarget(fb);
-    }
-    platform::makeCurrent(target.windowSurface, target.windowContext, error);
-    platform::deleteContext(target.context);
-    target = Pbuffer{};
-}
+void releasePbuffer(Pbuffer& buffer) { draw::releaseOffscreen(buffer.target); }

@@ -1,22 +1,17 @@
 #pragma once
-// The off-screen render target with its own GL context, which shares textures and display
-// lists with the window's context: 1024x1024 at the design size, larger when the picture
-// is drawn larger (it holds the main-scene picture). On Linux it is a second GL context made
-// current on the show window, drawing into its own framebuffer object.
+// The off-screen render target with its own drawing state, which shares textures and display
+// lists with the window's: 1024x1024 at the design size, larger when the picture is drawn
+// larger (it holds the main-scene picture). It is the drawing layer's off-screen target.
 
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 
 inline constexpr int kPbufferSize = 1024;
 
 struct Pbuffer {
-    void* context = nullptr;        // the buffer's GL context (platform handle)
-    GLuint framebuffer = 0;         // its FBO, bound whenever the context is current
-    GLuint colorBuffer = 0;
-    GLuint depthStencilBuffer = 0;
-    int width = 0;                  // of the FBO
-    int height = 0;
-    void* windowSurface = nullptr;  // the window both contexts are made current on
-    void* windowContext = nullptr;  // the context that was current at creation (the window's)
+    draw::OffscreenTarget target;  // its size is the framebuffer's
+
+    bool exists() const { return target.backendData != nullptr; }
 };
 
 // The one pbuffer of the process.
@@ -25,7 +20,7 @@ Pbuffer& pbuffer();
 // Creates the buffer with the window's context current; ends the program with a message
 // when the off-screen target cannot be made. Leaves the window context current, with the
 // neutral pixel-copy state (depth test off among others) and the projection multiplied by
-// gluPerspective(65, 4/3, 0.001, 157).
+// draw::perspective(65, 4/3, 0.001, 157).
 void createPbuffer(Pbuffer& target);
 
 // The size the buffer needs at the current render scale: 1024 a side, or the picture's
@@ -43,12 +38,12 @@ void usePbuffer(RenderContext& ctx, Pbuffer& target, int size);
 // Makes the window's context current again and loads the scene projection.
 void useWindow(RenderContext& ctx, Pbuffer& target);
 
-// Clears (glClear with mask) only the size x size corner that a pass of that size draws into
+// Clears (draw::clear with mask) only the size x size corner that a pass of that size draws into
 // and reads back. The rest of the buffer is never read by that pass, and a software renderer
 // otherwise pays for every one of its 1024x1024 pixels. Leaves the scissor test off.
-void clearPbufferSquare(int size, GLbitfield mask);
+void clearPbufferSquare(int size, draw::ClearMask mask);
 
-// gluPerspective(75 + fovOffset, 1.0, zNear, zFar) on the projection matrix, then an
+// draw::perspective(75 + fovOffset, 1.0, zNear, zFar) on the projection matrix, then an
 // identity modelview.
 void loadSceneProjection(const RenderContext& ctx);
 

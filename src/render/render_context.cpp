@@ -1,6 +1,6 @@
 #include "render/render_context.h"
 
-#include <GL/glu.h>
+#include "render/draw/draw.h"
 
 #include <cstdlib>
 #include <new>
@@ -8,7 +8,7 @@
 int32_t gDisplayMode = 2;
 
 TextureSlotTable::TextureSlotTable()
-    : names_(static_cast<GLuint*>(std::calloc(kTextureSlotCount, sizeof(GLuint)))) {
+    : names_(static_cast<draw::Name*>(std::calloc(kTextureSlotCount, sizeof(draw::Name)))) {
     if (!names_) throw std::bad_alloc();
 }
 
@@ -30,36 +30,36 @@ void RenderContext::callLoadingHook(double value) const {
 }
 
 void RenderContext::applyCamera() const {
-    gluLookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraCenter.x, cameraCenter.y, cameraCenter.z,
+    draw::lookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraCenter.x, cameraCenter.y, cameraCenter.z,
               cameraUp.x, cameraUp.y, cameraUp.z);
 }
 
 void RenderContext::applyLight() const {
-    const GLfloat position[4] = {static_cast<GLfloat>(lightDirection.x), static_cast<GLfloat>(lightDirection.y),
-                                 static_cast<GLfloat>(lightDirection.z), 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    const GLfloat ambient[4] = {static_cast<GLfloat>(lightAmbient[0]), static_cast<GLfloat>(lightAmbient[1]),
-                                static_cast<GLfloat>(lightAmbient[2]), 0.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    const float position[4] = {static_cast<float>(lightDirection.x), static_cast<float>(lightDirection.y),
+                                 static_cast<float>(lightDirection.z), 0.0f};
+    draw::lightPosition(position);
+    const float ambient[4] = {static_cast<float>(lightAmbient[0]), static_cast<float>(lightAmbient[1]),
+                                static_cast<float>(lightAmbient[2]), 0.0f};
+    draw::lightModelAmbient(ambient);
+    draw::enable(draw::Cap::Lighting);
+    draw::enable(draw::Cap::Light0);
 }
 
 void RenderContext::applyMaterial() const {
-    const GLfloat ambient[4] = {static_cast<GLfloat>(materialAmbient[0]), static_cast<GLfloat>(materialAmbient[1]),
-                                static_cast<GLfloat>(materialAmbient[2]), static_cast<GLfloat>(materialAlpha)};
-    const GLfloat diffuse[4] = {static_cast<GLfloat>(materialDiffuse[0]), static_cast<GLfloat>(materialDiffuse[1]),
-                                static_cast<GLfloat>(materialDiffuse[2]), static_cast<GLfloat>(materialAlpha)};
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT);
-    glColor4fv(ambient);
-    glColorMaterial(GL_FRONT, GL_DIFFUSE);
-    glColor4fv(diffuse);
-    glDisable(GL_COLOR_MATERIAL);
+    const float ambient[4] = {static_cast<float>(materialAmbient[0]), static_cast<float>(materialAmbient[1]),
+                                static_cast<float>(materialAmbient[2]), static_cast<float>(materialAlpha)};
+    const float diffuse[4] = {static_cast<float>(materialDiffuse[0]), static_cast<float>(materialDiffuse[1]),
+                                static_cast<float>(materialDiffuse[2]), static_cast<float>(materialAlpha)};
+    draw::enable(draw::Cap::ColorMaterial);
+    draw::colorMaterial(draw::Face::Front, draw::MaterialColor::Ambient);
+    draw::color(ambient[0], ambient[1], ambient[2], ambient[3]);
+    draw::colorMaterial(draw::Face::Front, draw::MaterialColor::Diffuse);
+    draw::color(diffuse[0], diffuse[1], diffuse[2], diffuse[3]);
+    draw::disable(draw::Cap::ColorMaterial);
     // Mesa applies a colour still pending in its vertex buffer under the *next* colour-material
     // mode, so the ambient colour would land in the diffuse slot and the front ambient would
     // keep whatever colour was current before. Latch both explicitly; the current colour stays
     // at the diffuse colour.
-    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    draw::material(draw::Face::Front, draw::MaterialColor::Ambient, ambient);
+    draw::material(draw::Face::Front, draw::MaterialColor::Diffuse, diffuse);
 }

@@ -4,11 +4,10 @@
 // hook. One static instance lives for the whole process (renderContext()); tests may build
 // their own on the heap.
 
-#include <GL/gl.h>
-
 #include <cstdint>
 
 #include "common/vec3.h"
+#include "render/draw/draw.h"
 
 struct FrameInput;
 
@@ -36,19 +35,19 @@ public:
     TextureSlotTable(const TextureSlotTable&) = delete;
     TextureSlotTable& operator=(const TextureSlotTable&) = delete;
 
-    GLuint& operator[](long slot) { return names_[slot]; }
-    const GLuint& operator[](long slot) const { return names_[slot]; }
-    GLuint* data() { return names_; }
+    draw::Name& operator[](long slot) { return names_[slot]; }
+    const draw::Name& operator[](long slot) const { return names_[slot]; }
+    draw::Name* data() { return names_; }
 
 private:
-    GLuint* names_;
+    draw::Name* names_;
 };
 
 struct RenderContext {
     LoadingHook loadingHook = nullptr;
     FrameInput* frameInput = nullptr;
     void* hdc = nullptr;  // the show window's platform handle (stands for the window's DC)
-    GLuint fontListBase = 0;
+    draw::Name fontListBase = 0;
     Vec3 lightDirection{1, 0, 0};
     double lightAmbient[3] = {1, 1, 1};
     Vec3 cameraEye{0, 2, 0};

@@ -1,20 +1,17 @@
 #include "render/render_limits.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 
+#include "render/draw/draw.h"
 #include "render/render_scale.h"
 
 GlSizeLimits queryGlSizeLimits() {
+    const draw::SizeLimits driver = draw::sizeLimits();
     GlSizeLimits limits;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxTexture);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limits.maxRenderbuffer);
-    GLint viewport[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    limits.maxViewportWidth = viewport[0];
-    limits.maxViewportHeight = viewport[1];
+    limits.maxTexture = driver.maxTexture;
+    limits.maxRenderbuffer = driver.maxRenderbuffer;
+    limits.maxViewportWidth = driver.maxViewportWidth;
+    limits.maxViewportHeight = driver.maxViewportHeight;
     return limits;
 }
 

@@ -3,13 +3,14 @@
 // below the absolute range are relative to the context's slot base; from there on they are
 // absolute.
 
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 
 // The texture object behind a slot number.
-inline GLuint slotTexture(const RenderContext& ctx, int slot) {
+inline draw::Name slotTexture(const RenderContext& ctx, int slot) {
     return ctx.textureSlots[slot < kAbsoluteSlotStart ? slot + ctx.textureSlotBase : slot];
 }
 
-// Binds the slot's texture to GL_TEXTURE_2D; a slot outside the table binds the default
+// Binds the slot's texture for 2D texturing; a slot outside the table binds the default
 // texture, like a slot that was never filled.
 void bindTextureSlot(const RenderContext& ctx, int slot);

@@ -2,8 +2,6 @@
 // drawn as a sphere-mapped mirror, the dark needle along each triangle's first edge, and the
 // thin wire mesh whose edges sink away after the ground has gone.
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +9,7 @@
 #include "math/curve.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
@@ -64,28 +63,28 @@ void updateHeights(MainDemo& demo, double T) {
 
 void drawFluidSurface(MainDemo& demo, RenderContext& ctx, double T) {
     resetDrawState();
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDisable(GL_BLEND);
-    glColor3f(1, 1, 1);
-    glEnable(GL_DEPTH_TEST);
+    draw::disable(draw::Cap::CullFace);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
+    draw::disable(draw::Cap::Blend);
+    draw::color(1, 1, 1);
+    draw::enable(draw::Cap::DepthTest);
     bindTextureSlot(ctx, demo.textureBase + 11);
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    draw::enable(draw::Cap::Texture2D);
+    draw::texGen(draw::TexGenCoord::S, draw::TexGenMode::SphereMap);
+    draw::texGen(draw::TexGenCoord::T, draw::TexGenMode::SphereMap);
+    draw::texEnvMode(draw::TexEnvMode::Add);
+    draw::enable(draw::Cap::TextureGenS);
+    draw::enable(draw::Cap::TextureGenT);
     reseedRandom(30100);
 
     updateHeights(demo, T);
 
-    glBegin(GL_TRIANGLES);
+    draw::begin(draw::Primitive::Triangles);
     // The environment map is added to this base colour.
     if (T > 99)
-        glColor3f(0.1f, 0.2f, 0.4f);
+        draw::color(0.1f, 0.2f, 0.4f);
     else
-        glColor3f(0, 0, 0);
+        draw::color(0, 0, 0);
 
     const int total = demo.meshTriangleCount;
     // Built up in triangle-list order from T = 15.
@@ -122,25 +121,25 @@ void drawFluidSurface(MainDemo& demo, RenderContext& ctx, double T) {
         if (T > 177) nrm = nrm.scale(0.4);
         if (T > 180) nrm = nrm.scale(1 - 0.4 * clamp(0.12 * (T - 180), 0, 2));
 
-        glNormal3f(static_cast<GLfloat>(nrm.x), static_cast<GLfloat>(nrm.y), static_cast<GLfloat>(nrm.z));
-        glVertex3f(static_cast<GLfloat>(v0.x), static_cast<GLfloat>(v0.y), static_cast<GLfloat>(v0.z));
-        glVertex3f(static_cast<GLfloat>(v1.x), static_cast<GLfloat>(v1.y), static_cast<GLfloat>(v1.z));
-        glVertex3f(static_cast<GLfloat>(v2.x), static_cast<GLfloat>(v2.y), static_cast<GLfloat>(v2.z));
+        draw::normal(static_cast<float>(nrm.x), static_cast<float>(nrm.y), static_cast<float>(nrm.z));
+        draw::vertex(static_cast<float>(v0.x), static_cast<float>(v0.y), static_cast<float>(v0.z));
+        draw::vertex(static_cast<float>(v1.x), static_cast<float>(v1.y), static_cast<float>(v1.z));
+        draw::vertex(static_cast<float>(v2.x), static_cast<float>(v2.y), static_cast<float>(v2.z));
     }
-    glEnd();
+    draw::end();
 }
 
 void drawEdgeNeedles(MainDemo& demo, RenderContext& ctx, double T) {
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    draw::disable(draw::Cap::TextureGenS);
+    draw::disable(draw::Cap::TextureGenT);
+    draw::disable(draw::Cap::Texture2D);
+    draw::texEnvMode(draw::TexEnvMode::Modulate);
     // A white fragment turns the frame buffer black; fog lightens the far needles.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    glColor3f(1, 1, 1);
+    draw::enable(draw::Cap::Blend);
+    draw::blendFunc(draw::Blend::Zero, draw::Blend::OneMinusSrcColor);
+    draw::color(1, 1, 1);
 
-    glBegin(GL_QUADS);
+    draw::begin(draw::Primitive::Quads);
     if (!inNeedleGap(T) && T < 124) {
         // Every triangle, revealed or not: one needle along its first edge.
         for (int i = 0; i < demo.meshTriangleCount; ++i) {
@@ -148,23 +147,22 @@ void drawEdgeNeedles(MainDemo& demo, RenderContext& ctx, double T) {
             beam(0, ctx.cameraEye, pointAt(demo, tri.p1), pointAt(demo, tri.p2), 0.003);
         }
     }
-    glEnd();
+    draw::end();
 }
 
 void drawSinkingWireMesh(MainDemo& demo, RenderContext& ctx, double T) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::Texture2D);
 
     // All beams go into the one open quad list: a beam that opened its own list inside it
-    // would be a nested glBegin, which GL rejects.
-    glBegin(GL_QUADS);
+    // would be a nested begin, which GL rejects.
+    draw::begin(draw::Primitive::Quads);
     if (T >= 124) {
         const int total = demo.meshTriangleCount;
-        const double width =
-            T < 174 ? 0.00132 : 0.6 * (0.0022 + 0.008 * clamp(0.3 * (T - 174), 0, 1));
+        const double width = T < 174 ? 0.00132 : 0.6 * (0.0022 + 0.008 * clamp(0.3 * (T - 174), 0, 1));
         for (int i = 0; i < total; ++i) {
             const MeshTriangle& tri = demo.meshTriangles[static_cast<size_t>(i)];
-            glColor3f(1, 1, 1);
+            draw::color(1, 1, 1);
             const Vec3 p0 = pointAt(demo, tri.p1).scale(3.0);
             Vec3 p1 = pointAt(demo, tri.p2).scale(3.0);
             // The far ends drop by five units, triangle after triangle, from T = 132 to 148.
@@ -172,7 +170,7 @@ void drawSinkingWireMesh(MainDemo& demo, RenderContext& ctx, double T) {
             beam(0, ctx.cameraEye, p0, p1, width);
         }
     }
-    glEnd();
+    draw::end();
 }
 
 }  // namespace scenes

@@ -1,13 +1,12 @@
 // Swarms of solid 3D letters (the outline font's glyph lists) that drift, tumble, grow in
 // and shrink out: lit dark letters until T = 99, chrome letters in pairs from T = 104.4.
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
@@ -18,7 +17,7 @@ namespace {
 
 constexpr int kDarkLetters = 110;
 constexpr int kChromeLetters = 140;
-constexpr GLuint kFirstGlyph = 66;  // 'B'
+constexpr draw::Name kFirstGlyph = 66;  // 'B'
 
 // Travel phase z in [0, 5) and the size envelope f, from a letter's first two numbers: the
 // letter grows in, shrinks out and stays invisible for the second half of each cycle.
@@ -44,7 +43,7 @@ void setMaterial(RenderContext& ctx, double a0, double a1, double a2, double d0,
 }
 
 void callGlyph(const RenderContext& ctx, double r, double spread) {
-    glCallList(ctx.fontListBase + kFirstGlyph + static_cast<GLuint>(spread * r));
+    draw::callList(ctx.fontListBase + kFirstGlyph + static_cast<draw::Name>(spread * r));
 }
 
 }  // namespace
@@ -59,22 +58,22 @@ void drawDarkLetters(MainDemo&, RenderContext& ctx, double T) {
     if (!(T < 99)) return;
 
     for (int n = 0; n < kDarkLetters; ++n) {
-        glPushMatrix();
+        draw::pushMatrix();
         const Travel t = travel(T);
         const double r3 = random01();
         const double r4 = random01();
-        glTranslatef(static_cast<GLfloat>(2.6 * r4 - 1.3), static_cast<GLfloat>(2.6 * r3 - 1.3),
-                     static_cast<GLfloat>(t.z - 0.3));
+        draw::translate(static_cast<float>(2.6 * r4 - 1.3), static_cast<float>(2.6 * r3 - 1.3),
+                        static_cast<float>(t.z - 0.3));
         const double r5 = random01();
         const double r6 = random01();
         const double r7 = random01();
         const double r8 = random01();
-        glRotatef(static_cast<GLfloat>(90 * r8 + 1.1 * T * (20 + 17 * r7)), static_cast<GLfloat>(1 - r6), 1.0f,
-                  static_cast<GLfloat>(r5 - 0.3));
-        glScalef(static_cast<GLfloat>(0.3 * t.f), static_cast<GLfloat>(0.3 * t.f), static_cast<GLfloat>(0.2 * t.f));
-        if (T > 76) glScalef(1.2f, 1.2f, 1.2f);
+        draw::rotate(static_cast<float>(90 * r8 + 1.1 * T * (20 + 17 * r7)), static_cast<float>(1 - r6), 1.0f,
+                     static_cast<float>(r5 - 0.3));
+        draw::scale(static_cast<float>(0.3 * t.f), static_cast<float>(0.3 * t.f), static_cast<float>(0.2 * t.f));
+        if (T > 76) draw::scale(1.2f, 1.2f, 1.2f);
         callGlyph(ctx, random01(), 20);
-        glPopMatrix();
+        draw::popMatrix();
     }
 }
 
@@ -82,51 +81,50 @@ void drawChromeLetters(MainDemo& demo, RenderContext& ctx, double T) {
     if (!(T > 99)) return;
 
     bindTextureSlot(ctx, demo.textureBase + 11);
-    glShadeModel(GL_SMOOTH);
+    draw::shadeModel(draw::ShadeModel::Smooth);
     setMaterial(ctx, 0, 0, 0, 0.2, 0.1, 0.15);
     ctx.applyMaterial();
     ctx.applyLight();
-    glEnable(GL_CULL_FACE);
+    draw::enable(draw::Cap::CullFace);
     // Sphere-mapped environment added to the lit colour: chrome.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
+    draw::texEnvMode(draw::TexEnvMode::Add);
+    draw::enable(draw::Cap::TextureGenS);
+    draw::enable(draw::Cap::TextureGenT);
+    draw::enable(draw::Cap::Texture2D);
+    draw::enable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::Blend);
 
     const double spread = T > 153 ? 0.4 : 1.0;
     // The random stream continues from the dark letters' reseed.
     for (int n = 0; n < kChromeLetters; ++n) {
-        glPushMatrix();
+        draw::pushMatrix();
         const Travel t = travel(T);
         const double r3 = random01();
         const double r4 = random01();
-        glTranslatef(static_cast<GLfloat>(spread * (3 * r4 - 1.5)), static_cast<GLfloat>(spread * (3 * r3 - 1.5)),
-                     static_cast<GLfloat>(0.2 - 0.8 * t.z));
+        draw::translate(static_cast<float>(spread * (3 * r4 - 1.5)), static_cast<float>(spread * (3 * r3 - 1.5)),
+                        static_cast<float>(0.2 - 0.8 * t.z));
         const double r5 = random01();
         const double r6 = random01();
         const double r7 = random01();
         const double r8 = random01();
-        glRotatef(static_cast<GLfloat>(90 * r8 + T * (20 + 17 * r7)), static_cast<GLfloat>(1 - r6), 1.0f,
-                  static_cast<GLfloat>(r5 - 0.3));
-        glScalef(static_cast<GLfloat>(0.36 * t.f), static_cast<GLfloat>(0.36 * t.f),
-                 static_cast<GLfloat>(0.24 * t.f));
+        draw::rotate(static_cast<float>(90 * r8 + T * (20 + 17 * r7)), static_cast<float>(1 - r6), 1.0f,
+                     static_cast<float>(r5 - 0.3));
+        draw::scale(static_cast<float>(0.36 * t.f), static_cast<float>(0.36 * t.f), static_cast<float>(0.24 * t.f));
         if (T < 153) {
             if (T >= 104.4) {
                 callGlyph(ctx, random01(), 20);
                 callGlyph(ctx, random01(), 30);
             }
         } else {
-            glScalef(0.5f, 0.5f, 0.5f);
+            draw::scale(0.5f, 0.5f, 0.5f);
             callGlyph(ctx, random01(), 20);
         }
-        glPopMatrix();
+        draw::popMatrix();
     }
 
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    draw::disable(draw::Cap::TextureGenS);
+    draw::disable(draw::Cap::TextureGenT);
+    draw::texEnvMode(draw::TexEnvMode::Modulate);
 }
 
 }  // namespace scenes

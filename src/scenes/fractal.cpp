@@ -2,14 +2,13 @@
 // rotations that drift all the time, rendered by the chaos game as additive points plus a
 // handful of soft sprites on the same orbit.
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/render_scale.h"
 #include "render/texture_slot.h"
@@ -40,13 +39,13 @@ int chaosStep(const MainDemo& demo, Vec3& P) {
 
 void cloudVertex(const Vec3& P, bool asTranslation) {
     const Vec3 Q = P.scale(0.035);
-    const auto x = static_cast<GLfloat>(Q.x);
-    const auto y = static_cast<GLfloat>(3.4 * Q.y + 1.4);
-    const auto z = static_cast<GLfloat>(Q.z - 0.97);
+    const auto x = static_cast<float>(Q.x);
+    const auto y = static_cast<float>(3.4 * Q.y + 1.4);
+    const auto z = static_cast<float>(Q.z - 0.97);
     if (asTranslation)
-        glTranslatef(x, y, z);
+        draw::translate(x, y, z);
     else
-        glVertex3f(x, y, z);
+        draw::vertex(x, y, z);
 }
 
 }  // namespace
@@ -81,36 +80,36 @@ void updateFractalMaps(MainDemo& demo, RenderContext& ctx, double) {
 
 void drawFractalPoints(MainDemo& demo, RenderContext&, double T) {
     resetDrawState();
-    glPushMatrix();  // popped by the glow sprites
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+    draw::pushMatrix();  // popped by the glow sprites
+    draw::enable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Blend);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::Fog);
     // 1.5 asked, drawn as single pixels at the design size: the cloud's light is made of
     // 1-pixel points, so that is the size that scales.
-    glPointSize(scaledSize(kFractalPointSize));
-    glDepthMask(GL_FALSE);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_ONE, GL_ONE);
+    draw::pointSize(scaledSize(kFractalPointSize));
+    draw::depthMask(false);
+    draw::disable(draw::Cap::Texture2D);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
     reseedRandom(30000);
     Vec3 P = kOrbitStart;
-    glBegin(GL_POINTS);
+    draw::begin(draw::Primitive::Points);
     if (within(T, 124, 153)) {
         const double n = 38000 * density(T);
         for (int i = 1; i < n; ++i) {
             const int k = chaosStep(demo, P);
             // GL clamps: map 0 dark red-violet, maps 1 and 2 orange-red.
-            glColor3f(static_cast<GLfloat>(0.7 + 0.6 * k), 0.2f, static_cast<GLfloat>(0.3 - 0.6 * k));
+            draw::color(static_cast<float>(0.7 + 0.6 * k), 0.2f, static_cast<float>(0.3 - 0.6 * k));
             cloudVertex(P, false);
         }
     }
-    glEnd();
+    draw::end();
     // The sprites replay the start of the same orbit.
     reseedRandom(30000);
 }
 
 void drawFractalGlow(MainDemo& demo, RenderContext& ctx, double T) {
-    glEnable(GL_TEXTURE_2D);
+    draw::enable(draw::Cap::Texture2D);
     bindTextureSlot(ctx, demo.textureBase + 13);
     if (within(T, 124, 153)) {
         // A few large faint sprites at the first points of the same orbit.
@@ -120,16 +119,16 @@ void drawFractalGlow(MainDemo& demo, RenderContext& ctx, double T) {
         while (i < m) {
             i += 1489;
             const int k = chaosStep(demo, P);
-            glColor3f(static_cast<GLfloat>(0.2 * (0.5 + 0.3 * k)), 0.02f, static_cast<GLfloat>(0.1 * (0.4 - 0.2 * k)));
-            glPushMatrix();
+            draw::color(static_cast<float>(0.2 * (0.5 + 0.3 * k)), 0.02f, static_cast<float>(0.1 * (0.4 - 0.2 * k)));
+            draw::pushMatrix();
             cloudVertex(P, true);
             billboard(1.1, 1.1);
-            glPopMatrix();
+            draw::popMatrix();
             i += 1;
         }
     }
-    glPopMatrix();
-    glDepthMask(GL_TRUE);
+    draw::popMatrix();
+    draw::depthMask(true);
 }
 
 }  // namespace scenes

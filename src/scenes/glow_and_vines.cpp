@@ -2,9 +2,6 @@
 // rain of spark streaks, the green vines spinning around a rising hub, and the dark shape
 // that wipes across the screen to close the show.
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +9,7 @@
 #include "math/curve.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
@@ -21,68 +19,68 @@ namespace scenes {
 
 void drawGlowDisc(MainDemo& demo, RenderContext& ctx, double T) {
     ctx.materialAmbient[0] = ctx.materialAmbient[1] = ctx.materialAmbient[2] = 0.1;
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    draw::disable(draw::Cap::CullFace);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::TextureGenS);
+    draw::disable(draw::Cap::TextureGenT);
+    draw::texEnvMode(draw::TexEnvMode::Modulate);
     resetDrawState();
-    glEnable(GL_TEXTURE_2D);
+    draw::enable(draw::Cap::Texture2D);
     bindTextureSlot(ctx, demo.textureBase + 13);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(1, 1, 1);
-    glDisable(GL_FOG);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDepthMask(GL_FALSE);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
+    draw::color(1, 1, 1);
+    draw::disable(draw::Cap::Fog);
+    draw::enable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Blend);
+    draw::disable(draw::Cap::Lighting);
+    draw::depthMask(false);
 
     double b = clamp(0.1 * (T - 20), 0, 1);
     for (int pass = 0; pass < 2; ++pass) {
-        glPushMatrix();
+        draw::pushMatrix();
         // Sits at y = 4 and rises from z = -9 to z = 1 between T = 54 and 74.
-        glTranslatef(0, 4, static_cast<GLfloat>(10 * clamp(0.05 * (T - 54), 0, 1) - 9));
+        draw::translate(0, 4, static_cast<float>(10 * clamp(0.05 * (T - 54), 0, 1) - 9));
         // Kept in b, so the second pass has the factor twice: dark at 167, back by about 172.
         if (T > 167) b *= clamp(0.23 * (T - 168), 0, 1);
-        glColor3f(static_cast<GLfloat>(b), static_cast<GLfloat>(0.35 * b), static_cast<GLfloat>(0.2 * b));
+        draw::color(static_cast<float>(b), static_cast<float>(0.35 * b), static_cast<float>(0.2 * b));
         if (pass == 1) {
             // A faint halo over everything, depth ignored.
-            glDisable(GL_DEPTH_TEST);
-            glColor3f(static_cast<GLfloat>(0.27 * b), static_cast<GLfloat>(0.06 * b), 0);
+            draw::disable(draw::Cap::DepthTest);
+            draw::color(static_cast<float>(0.27 * b), static_cast<float>(0.06 * b), 0);
         }
-        glScalef(7, 7, 7);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(-1, 0, -1);
-        glTexCoord2f(1, 0);
-        glVertex3f(-1, 0, 1);
-        glTexCoord2f(1, 1);
-        glVertex3f(1, 0, 1);
-        glTexCoord2f(0, 1);
-        glVertex3f(1, 0, -1);
-        glEnd();
-        glPopMatrix();
+        draw::scale(7, 7, 7);
+        draw::begin(draw::Primitive::Quads);
+        draw::texCoord(0, 0);
+        draw::vertex(-1, 0, -1);
+        draw::texCoord(1, 0);
+        draw::vertex(-1, 0, 1);
+        draw::texCoord(1, 1);
+        draw::vertex(1, 0, 1);
+        draw::texCoord(0, 1);
+        draw::vertex(1, 0, -1);
+        draw::end();
+        draw::popMatrix();
     }
-    glDepthMask(GL_TRUE);
+    draw::depthMask(true);
 }
 
 void drawSparkStreaks(MainDemo& demo, RenderContext& ctx, double T) {
     resetDrawState();
     bindTextureSlot(ctx, demo.textureBase + 13);
-    glColor3f(1, 1, 1);
-    glDisable(GL_FOG);
-    glPushMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_ONE, GL_ONE);
+    draw::color(1, 1, 1);
+    draw::disable(draw::Cap::Fog);
+    draw::pushMatrix();
+    draw::enable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Blend);
+    draw::disable(draw::Cap::Lighting);
+    draw::depthMask(false);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
     reseedRandom(30000);
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
+    draw::disable(draw::Cap::Texture2D);
+    draw::begin(draw::Primitive::Quads);
 
     const double c = clamp(0.3 * (T - 113), 0, 1);
-    glColor3f(static_cast<GLfloat>(0.6 * c), static_cast<GLfloat>(0.6 * c), static_cast<GLfloat>(0.6 * c));
+    draw::color(static_cast<float>(0.6 * c), static_cast<float>(0.6 * c), static_cast<float>(0.6 * c));
     if (c > 0.001 && T > 99) {
         for (int n = 0; n < 800; ++n) {
             const double r1 = random01();
@@ -98,25 +96,25 @@ void drawSparkStreaks(MainDemo& demo, RenderContext& ctx, double T) {
             beam(0, ctx.cameraEye, S, E, 0.008);
         }
     }
-    glEnd();
-    glPopMatrix();
-    glDepthMask(GL_TRUE);
+    draw::end();
+    draw::popMatrix();
+    draw::depthMask(true);
 }
 
 void drawVines(MainDemo&, RenderContext& ctx, double T) {
     if (!within(T, 153, 177)) return;
 
-    glPushMatrix();
+    draw::pushMatrix();
     resetDrawState();
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDisable(GL_FOG);
-    glEnable(GL_BLEND);
+    draw::depthMask(false);
+    draw::enable(draw::Cap::DepthTest);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
+    draw::disable(draw::Cap::Fog);
+    draw::enable(draw::Cap::Blend);
     reseedRandom(0);
     Curve curve;
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(0.4f, 0.6f, 0.4f);
+    draw::disable(draw::Cap::Texture2D);
+    draw::color(0.4f, 0.6f, 0.4f);
 
     const double gw = 0.004 * clamp(0.3 * (T - 174), 0, 1);
     const double e = 0.11 * std::max(T - 160, 0.0);
@@ -144,8 +142,8 @@ void drawVines(MainDemo&, RenderContext& ctx, double T) {
         ribbon(ctx.cameraEye, curve, 400, gw + 0.001, 0);
     }
 
-    glPopMatrix();
-    glDepthMask(GL_TRUE);
+    draw::popMatrix();
+    draw::depthMask(true);
 }
 
 void drawClosingWipe(MainDemo& demo, RenderContext& ctx, double T) {
@@ -153,21 +151,21 @@ void drawClosingWipe(MainDemo& demo, RenderContext& ctx, double T) {
 
     const double c = clamp(0.31 * (T - 180), 0, 1);
     const double d = std::max(0.179 * (T - 180), 0.0);
-    glPushMatrix();
-    glLoadIdentity();
-    gluLookAt(0, 0, 2.5, 0, 0, 0, 0, 1, 0);
+    draw::pushMatrix();
+    draw::loadIdentity();
+    draw::lookAt(0, 0, 2.5, 0, 0, 0, 0, 1, 0);
     resetDrawState();
-    glDisable(GL_DEPTH_TEST);
+    draw::disable(draw::Cap::DepthTest);
     // The frame buffer is multiplied by 1 - c·texture: bright texels darken the picture.
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    glDisable(GL_FOG);
-    glEnable(GL_BLEND);
-    glColor3f(static_cast<GLfloat>(c), static_cast<GLfloat>(c), static_cast<GLfloat>(c));
+    draw::blendFunc(draw::Blend::Zero, draw::Blend::OneMinusSrcColor);
+    draw::disable(draw::Cap::Fog);
+    draw::enable(draw::Cap::Blend);
+    draw::color(static_cast<float>(c), static_cast<float>(c), static_cast<float>(c));
     bindTextureSlot(ctx, demo.textureBase + 101);
-    glEnable(GL_TEXTURE_2D);
-    glTranslatef(static_cast<GLfloat>(1.1 - d), -0.2f, 0);
+    draw::enable(draw::Cap::Texture2D);
+    draw::translate(static_cast<float>(1.1 - d), -0.2f, 0);
     billboardRotated(0, 2, 2);
-    glPopMatrix();
+    draw::popMatrix();
 }
 
 }  // namespace scenes

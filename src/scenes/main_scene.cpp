@@ -1,11 +1,10 @@
 // The main 3D scene of one frame: clear, camera track, fog, then the sixteen drawing blocks
 // in their fixed order. Every block decides from T alone whether and how it draws.
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/render_context.h"
 #include "scenes/scene_blocks.h"
@@ -85,14 +84,14 @@ void trackCamera(RenderContext& ctx, double T) {
 
 // Exponential fog in the colour the clear colour settles to; glow blocks switch it off.
 void setFog(double T) {
-    glFogi(GL_FOG_MODE, GL_EXP2);
-    const GLfloat colour[4] = {T > 153 ? 0.2f : 0.0f, T > 153 ? 0.25f : 0.05f, T > 153 ? 0.36f : 0.16f, 1.0f};
-    glFogfv(GL_FOG_COLOR, colour);
-    glFogf(GL_FOG_DENSITY, 0.35f);
-    glHint(GL_FOG_HINT, GL_DONT_CARE);
-    glFogf(GL_FOG_START, 1.0f);
-    glFogf(GL_FOG_END, 5.0f);
-    glEnable(GL_FOG);
+    draw::fogMode(draw::FogMode::Exp2);
+    const float colour[4] = {T > 153 ? 0.2f : 0.0f, T > 153 ? 0.25f : 0.05f, T > 153 ? 0.36f : 0.16f, 1.0f};
+    draw::fogColor(colour);
+    draw::fogDensity(0.35f);
+    draw::hint(draw::Hint::Fog, draw::HintMode::DontCare);
+    draw::fogStart(1.0f);
+    draw::fogEnd(5.0f);
+    draw::enable(draw::Cap::Fog);
 }
 
 }  // namespace
@@ -102,24 +101,24 @@ void MainDemo::renderMainScene(RenderContext& ctx, const double& visibility, con
     if (visibility < 1e-6) return;
 
     resetDrawState();
-    glPushMatrix();
+    draw::pushMatrix();
     // The caller's pass leaves its projective matrix on the texture matrix.
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    draw::matrixMode(draw::MatrixMode::Texture);
+    draw::loadIdentity();
+    draw::matrixMode(draw::MatrixMode::ModelView);
     resetDrawState();
     ctx.disableVertexProfile();
     ctx.disableFragmentProfile();
-    glPushMatrix();
+    draw::pushMatrix();
 
     // A blue-green flash at the start that settles within seconds; grey-blue for the finale.
     const double g = 0.2 / (0.9 * T * T + 1);
     if (T > 153)
-        glClearColor(0.2f, 0.25f, 0.36f, 0.0f);
+        draw::clearColor(0.2f, 0.25f, 0.36f, 0.0f);
     else
-        glClearColor(0.0f, static_cast<GLfloat>(0.05 + g), static_cast<GLfloat>(0.16 + g), 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+        draw::clearColor(0.0f, static_cast<float>(0.05 + g), static_cast<float>(0.16 + g), 0.0f);
+    draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
+    draw::loadIdentity();
 
     scenes::trackCamera(ctx, T);
     ctx.applyCamera();
@@ -143,6 +142,6 @@ void MainDemo::renderMainScene(RenderContext& ctx, const double& visibility, con
     scenes::drawVines(*this, ctx, t);
     scenes::drawClosingWipe(*this, ctx, t);
 
-    glPopMatrix();
-    glPopMatrix();
+    draw::popMatrix();
+    draw::popMatrix();
 }

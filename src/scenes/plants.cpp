@@ -3,8 +3,6 @@
 // flutter, and from T = 76 fly off one after another. Also sets the light and material that
 // the flying letters use.
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +10,7 @@
 #include "math/curve.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
@@ -93,23 +92,23 @@ void emitLeaves(const Curve& curve, int k, double T, double Tc) {
         const Vec3 C2 = P.sub(Wd.scale(0.021 * g));
         const Vec3 C3 = C2.add(U.scale(0.08 * g));
         const Vec3 C4 = C1.add(U.scale(0.08 * g));
-        glTexCoord2f(0, 0);
-        glVertex3f(static_cast<GLfloat>(C1.x), static_cast<GLfloat>(C1.y), static_cast<GLfloat>(C1.z));
-        glTexCoord2f(1, 0);
-        glVertex3f(static_cast<GLfloat>(C2.x), static_cast<GLfloat>(C2.y), static_cast<GLfloat>(C2.z));
-        glTexCoord2f(1, 1);
-        glVertex3f(static_cast<GLfloat>(C3.x), static_cast<GLfloat>(C3.y), static_cast<GLfloat>(C3.z));
-        glTexCoord2f(0, 1);
-        glVertex3f(static_cast<GLfloat>(C4.x), static_cast<GLfloat>(C4.y), static_cast<GLfloat>(C4.z));
+        draw::texCoord(0, 0);
+        draw::vertex(static_cast<float>(C1.x), static_cast<float>(C1.y), static_cast<float>(C1.z));
+        draw::texCoord(1, 0);
+        draw::vertex(static_cast<float>(C2.x), static_cast<float>(C2.y), static_cast<float>(C2.z));
+        draw::texCoord(1, 1);
+        draw::vertex(static_cast<float>(C3.x), static_cast<float>(C3.y), static_cast<float>(C3.z));
+        draw::texCoord(0, 1);
+        draw::vertex(static_cast<float>(C4.x), static_cast<float>(C4.y), static_cast<float>(C4.z));
     }
 }
 
 }  // namespace
 
 void drawPlants(MainDemo& demo, RenderContext& ctx, double T) {
-    glColor3f(0, 1, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    draw::color(0, 1, 0);
+    draw::enable(draw::Cap::DepthTest);
+    draw::disable(draw::Cap::Blend);
     ctx.lightDirection = Vec3(std::sin(2 * T), std::cos(2 * T), 1);
     ctx.materialAmbient[0] = ctx.materialAmbient[1] = ctx.materialAmbient[2] = 0.1;
     ctx.materialDiffuse[0] = 0.6;
@@ -129,45 +128,45 @@ void drawPlants(MainDemo& demo, RenderContext& ctx, double T) {
             const Vec3 root(rb - 0.5, ra - 0.5, 0);
             if (T < 89) buildStem(curve, root, k, Tc);
 
-            glEnable(GL_CULL_FACE);
-            glEnable(GL_LIGHTING);
-            glColor3f(1, 1, 1);
+            draw::enable(draw::Cap::CullFace);
+            draw::enable(draw::Cap::Lighting);
+            draw::color(1, 1, 1);
             reseedRandom(100000);
-            glDisable(GL_TEXTURE_2D);
-            glShadeModel(GL_FLAT);
+            draw::disable(draw::Cap::Texture2D);
+            draw::shadeModel(draw::ShadeModel::Flat);
             if (T < 53) {
                 drawStem(curve, Tc);
             } else if (!demo.plantListsCompiled) {
                 // The stems freeze here; this one frame compiles them without drawing.
                 if (demo.plantLists[0] == 0) {
-                    const GLuint base = glGenLists(kPlantCount);
-                    for (int n = 0; n < kPlantCount; ++n) demo.plantLists[n] = base + static_cast<GLuint>(n);
+                    const draw::Name base = draw::genLists(kPlantCount);
+                    for (int n = 0; n < kPlantCount; ++n) demo.plantLists[n] = base + static_cast<draw::Name>(n);
                 }
-                glNewList(demo.plantLists[k], GL_COMPILE);
+                draw::newList(demo.plantLists[k]);
                 drawStem(curve, Tc);
-                glEndList();
+                draw::endList();
             } else {
-                glCallList(demo.plantLists[k]);
+                draw::callList(demo.plantLists[k]);
             }
 
-            glDisable(GL_CULL_FACE);
-            glShadeModel(GL_SMOOTH);
-            glPushAttrib(GL_ALL_ATTRIB_BITS);
-            glEnable(GL_TEXTURE_2D);
+            draw::disable(draw::Cap::CullFace);
+            draw::shadeModel(draw::ShadeModel::Smooth);
+            draw::pushAttrib(draw::AttribGroup::All);
+            draw::enable(draw::Cap::Texture2D);
             bindTextureSlot(ctx, demo.textureBase + 12);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDisable(GL_LIGHTING);
-            glColor4f(1, 1, 1, 1);
-            glEnable(GL_DEPTH_TEST);
+            draw::enable(draw::Cap::Blend);
+            draw::blendFunc(draw::Blend::SrcAlpha, draw::Blend::OneMinusSrcAlpha);
+            draw::disable(draw::Cap::Lighting);
+            draw::color(1, 1, 1, 1);
+            draw::enable(draw::Cap::DepthTest);
             reseedRandom(20000 + 200 * k);
-            glAlphaFunc(GL_GEQUAL, 0.5f);
-            glEnable(GL_ALPHA_TEST);
-            glBegin(GL_QUADS);
+            draw::alphaFunc(draw::Compare::GreaterEqual, 0.5f);
+            draw::enable(draw::Cap::AlphaTest);
+            draw::begin(draw::Primitive::Quads);
             if (T < 89) emitLeaves(curve, k, T, Tc);
-            glEnd();
-            glDisable(GL_TEXTURE_2D);
-            glPopAttrib();
+            draw::end();
+            draw::disable(draw::Cap::Texture2D);
+            draw::popAttrib();
         }
     }
 

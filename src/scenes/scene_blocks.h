@@ -4,10 +4,9 @@
 // demo time T, decides from T whether and how it draws, and sets the GL state it needs; the
 // state it leaves behind is what the next block starts from.
 
-#include <GL/gl.h>
-
 #include <cstdint>
 
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 
 class MainDemo;

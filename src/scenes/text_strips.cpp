@@ -3,14 +3,13 @@
 // the picture, narrow strips add a blue-green glow, and three name plates glow where the
 // fluid flows fastest.
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
@@ -29,7 +28,7 @@ struct StripLayout {
     double halfWidth;     // h
     double uStep;         // u_i = uStep·i
     double rowHeight;     // v0 = row·rowHeight, v1 = (row + 1)·rowHeight
-    bool quadsPerSegment; // one glBegin/glEnd per segment instead of per strip
+    bool quadsPerSegment;  // one begin/end per segment instead of per strip
 };
 
 // Height of the ground under a strip corner: the fluid's red byte, interpolated along x
@@ -47,8 +46,8 @@ double cornerHeight(const MainDemo& demo, double x, double y, double T) {
 }
 
 void emitCorner(const Vec3& c, double u, double v) {
-    glTexCoord2f(static_cast<GLfloat>(u), static_cast<GLfloat>(v));
-    glVertex3f(static_cast<GLfloat>(c.x), static_cast<GLfloat>(c.y), static_cast<GLfloat>(c.z));
+    draw::texCoord(static_cast<float>(u), static_cast<float>(v));
+    draw::vertex(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z));
 }
 
 // Colour of a name-plate segment from the height H of its first corner (0 for none).
@@ -62,7 +61,7 @@ void emitStrip(const MainDemo& demo, const StripLayout& layout, const Vec3& orig
     const double v0 = row * layout.rowHeight;
     const double v1 = (row + 1) * layout.rowHeight;
 
-    if (!layout.quadsPerSegment) glBegin(GL_QUADS);
+    if (!layout.quadsPerSegment) draw::begin(draw::Primitive::Quads);
     for (int i = 0; i < layout.segments; ++i) {
         const double s0 = layout.segmentStep * i - layout.segmentStart;
         const double s1 = layout.segmentStep * (i + 1) - layout.segmentStart;
@@ -78,35 +77,35 @@ void emitStrip(const MainDemo& demo, const StripLayout& layout, const Vec3& orig
         c2.z = cornerHeight(demo, c2.x, c2.y, T);
         c3.z = cornerHeight(demo, c3.x, c3.y, T);
         c4.z = cornerHeight(demo, c4.x, c4.y, T);
-        if (layout.quadsPerSegment) glBegin(GL_QUADS);
+        if (layout.quadsPerSegment) draw::begin(draw::Primitive::Quads);
         if (segmentColour) segmentColour(f, c1.z);
         emitCorner(c1, u0, v0);
         emitCorner(c2, u0, v1);
         emitCorner(c3, u1, v1);
         emitCorner(c4, u1, v0);
-        if (layout.quadsPerSegment) glEnd();
+        if (layout.quadsPerSegment) draw::end();
     }
-    if (!layout.quadsPerSegment) glEnd();
+    if (!layout.quadsPerSegment) draw::end();
 }
 
-void beginStrips(MainDemo& demo, RenderContext& ctx, GLenum srcFactor, double r, double g, double b, int slot,
+void beginStrips(MainDemo& demo, RenderContext& ctx, draw::Blend srcFactor, double r, double g, double b, int slot,
                  int seed) {
-    glPushMatrix();
+    draw::pushMatrix();
     resetDrawState();
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glBlendFunc(srcFactor, GL_ONE);
-    glEnable(GL_BLEND);
-    glColor3f(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b));
+    draw::depthMask(false);
+    draw::enable(draw::Cap::DepthTest);
+    draw::disable(draw::Cap::Fog);
+    draw::blendFunc(srcFactor, draw::Blend::One);
+    draw::enable(draw::Cap::Blend);
+    draw::color(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
     bindTextureSlot(ctx, demo.textureBase + slot);
-    glEnable(GL_TEXTURE_2D);
+    draw::enable(draw::Cap::Texture2D);
     reseedRandom(seed);
 }
 
 void endStrips() {
-    glDepthMask(GL_TRUE);
-    glPopMatrix();
+    draw::depthMask(true);
+    draw::popMatrix();
 }
 
 // Texture row of a strip: one number discarded, then the raw generator modulo 5.
@@ -122,7 +121,7 @@ double lightening(double T) { return clamp(0.1 * (T - 10), 0, 1); }
 void drawLighteningStrips(MainDemo& demo, RenderContext& ctx, double T) {
     const double c10 = lightening(T);
     // The frame buffer is multiplied by (1 + texture·c10): the rows brighten what is below.
-    beginStrips(demo, ctx, GL_DST_COLOR, c10, c10, c10, 50, 11001);
+    beginStrips(demo, ctx, draw::Blend::DstColor, c10, c10, c10, 50, 11001);
     if (T <= 99 && c10 > 0.01) {
         const StripLayout layout{30, 0.05333333333333334, 0.8, 12, 0.1, 0.025, 0.125, true};
         for (int j = 0; j < 8; ++j) {
@@ -140,7 +139,7 @@ void drawLighteningStrips(MainDemo& demo, RenderContext& ctx, double T) {
 
 void drawAdditiveStrips(MainDemo& demo, RenderContext& ctx, double T) {
     const double f = lightening(T) - clamp(0.04 * (T - 58), 0, 1);
-    beginStrips(demo, ctx, GL_ONE, 0.3 * f, f, 0.8 * f, 50, 11001);
+    beginStrips(demo, ctx, draw::Blend::One, 0.3 * f, f, 0.8 * f, 50, 11001);
     if (T <= 99 && f > 0.001) {
         const StripLayout layout{70, 0.022857142857142857, 0.8, 1, 0.1, 0.0125, 0.125, false};
         for (int j = 0; j < 15; ++j) {
@@ -158,7 +157,7 @@ void drawAdditiveStrips(MainDemo& demo, RenderContext& ctx, double T) {
 void drawNamePlates(MainDemo& demo, RenderContext& ctx, double T) {
     const double f = clamp(0.3 * (T - 38), 0, 1) - clamp(0.3 * (T - 49), 0, 1);
     // The colour is set per segment below; the block colour is that of the set-up.
-    beginStrips(demo, ctx, GL_ONE, 1, 1, 1, 70, 11003);
+    beginStrips(demo, ctx, draw::Blend::One, 1, 1, 1, 70, 11003);
     if (f > 0.001) {
         // h = -0.2 mirrors the corners; the texture row is a whole plate (v from row to row + 1).
         const StripLayout layout{80, 0.01, 0.4, 1, -0.2, 0.0125, 1.0, false};
@@ -170,8 +169,8 @@ void drawNamePlates(MainDemo& demo, RenderContext& ctx, double T) {
             const double x0 = speed[j] * T - 15.2;
             // Dark where the fluid is still, glowing where it flows fast.
             const SegmentColour plateColour = [](double fade, double H) {
-                glColor3f(static_cast<GLfloat>(3.8 * fade * H), static_cast<GLfloat>(3.9 * fade * H),
-                          static_cast<GLfloat>(3.9 * fade * fade * fade * H));
+                draw::color(static_cast<float>(3.8 * fade * H), static_cast<float>(3.9 * fade * H),
+                            static_cast<float>(3.9 * fade * fade * fade * H));
             };
             emitStrip(demo, layout, Vec3(x0, y0, 0), pickRow(), T, f, plateColour);
         }

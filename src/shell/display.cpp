@@ -1,15 +1,12 @@
 #include "shell/display.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "render/draw/draw.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_limits.h"
@@ -28,8 +25,8 @@ void creationError(const char* text, const std::string& detail) {
 }
 
 bool softwareRenderer() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    const std::string renderer = draw::rendererName();
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
 }
 
 // The scale that fills the window's drawable with the largest 4:3 picture, kept within what
@@ -180,24 +177,24 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
 
 bool initGLState() {
     // The Cg compiler option has no runtime to reach here.
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    draw::shadeModel(draw::ShadeModel::Smooth);
+    draw::clearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    draw::clearDepth(1.0);
+    draw::enable(draw::Cap::DepthTest);
+    draw::depthFunc(draw::Compare::LessEqual);
+    draw::hint(draw::Hint::PerspectiveCorrection, draw::HintMode::Nicest);
     initShow(clearAndPresent);
     return true;
 }
 
 void resizeView(int width, int height) {
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    draw::viewport(0, 0, width, height);
+    draw::matrixMode(draw::MatrixMode::Projection);
+    draw::loadIdentity();
+    draw::perspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::loadIdentity();
 }
 
 bool applyRenderScale(double factor) {
@@ -210,12 +207,12 @@ bool applyRenderScale(double factor) {
     platform::FramebufferTarget screen;
     if (!growPbuffer(pbuffer()) || !platform::createFramebufferTarget(screen, next.pictureWidth, next.pictureHeight)) {
         renderScale() = previous;
-        fbo::bindFramebuffer(GL_FRAMEBUFFER, ws.screen.framebuffer);
+        draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, ws.screen.framebuffer);
         return false;
     }
     platform::deleteFramebufferTarget(ws.screen);
     ws.screen = screen;
-    fbo::bindFramebuffer(GL_FRAMEBUFFER, ws.screen.framebuffer);
+    draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, ws.screen.framebuffer);
     resizeView(next.pictureWidth, next.pictureHeight);
     if (auto* demo = dynamic_cast<MainDemo*>(effectTable[0])) demo->resizePictureTextures(renderContext());
     return true;
@@ -268,6 +265,6 @@ void presentFrame() {
 }
 
 void clearAndPresent(double) {
-    glClear(GL_COLOR_BUFFER_BIT);
+    draw::clear(draw::ColorBufferBit);
     presentFrame();
 }

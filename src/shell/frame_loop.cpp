@@ -1,9 +1,8 @@
 #include "shell/frame_loop.h"
 
-#include <GL/gl.h>
-
 #include "audio/music.h"
 #include "platform/window.h"
+#include "render/draw/draw.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "shell/display.h"
@@ -51,7 +50,7 @@ FrameOutcome updateFrame() {
     stepDemoClock();
     checkMusicTrack();
     cursorOffsets(fullscreenRow, cursorX, cursorY, input.mouseX, input.mouseY);
-    glLoadIdentity();
+    draw::loadIdentity();
 
     RenderContext& ctx = renderContext();
     ctx.displayMode = 2;

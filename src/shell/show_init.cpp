@@ -1,8 +1,7 @@
 #include "shell/show_init.h"
 
-#include <GL/gl.h>
-
 #include "audio/music.h"
+#include "render/draw/draw.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "shell/window_state.h"
@@ -35,9 +34,9 @@ void initShow(LoadingHook loadingHook) {
 
     ctx.textureSlotBase = 0;
     ctx.loadJpegTexture("textures/superfilm3.jpg", kFilmGrainSlot);
-    glBindTexture(GL_TEXTURE_2D, ctx.textureSlots[kFilmGrainSlot]);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    draw::bindTexture(ctx.textureSlots[kFilmGrainSlot]);
+    draw::texParameter(draw::TexParam::MagFilter, draw::TexValue::Linear);
+    draw::texParameter(draw::TexParam::MinFilter, draw::TexValue::Linear);
 
     // The show's one demo object, never deleted: it owns every other texture and the
     // generated data, all made by its init.

@@ -3,13 +3,11 @@
 
 #include "show/frame_composition.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 
 #include "common/frame_input.h"
 #include "math/billboard.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
@@ -53,40 +51,40 @@ void advanceFluid(FluidSolver& fluid, double T, double dt) {
 
 void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int destinationSlot, int size, double alpha) {
     usePbuffer(ctx, target, size);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    clearPbufferSquare(size, GL_COLOR_BUFFER_BIT);
+    draw::clearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    clearPbufferSquare(size, draw::ColorBufferBit);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(65, 1, 0.01, 124);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    draw::matrixMode(draw::MatrixMode::Projection);
+    draw::loadIdentity();
+    draw::perspective(65, 1, 0.01, 124);
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::loadIdentity();
 
     resetDrawState();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_DEPTH_TEST);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    draw::enable(draw::Cap::Texture2D);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::ColorMaterial);
+    draw::disable(draw::Cap::Light0);
+    draw::disable(draw::Cap::DepthTest);
+    draw::color(1.0f, 1.0f, 1.0f);
 
-    gluLookAt(0, 2.03, 0, 0, 0, 0, 1, 0, 0);
-    glDisable(GL_DEPTH_TEST);
+    draw::lookAt(0, 2.03, 0, 0, 0, 0, 1, 0, 0);
+    draw::disable(draw::Cap::DepthTest);
     ctx.disableProfiles();
 
     // Last frame's result, opaque, filling 98.6 % of the square: the trail contracts.
     bindTextureSlot(ctx, destinationSlot);
     billboardRotated(0, 1.275, 1.275);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(alpha));
+    draw::enable(draw::Cap::Blend);
+    draw::blendFunc(draw::Blend::SrcAlpha, draw::Blend::OneMinusSrcAlpha);
+    draw::color(1.0f, 1.0f, 1.0f, static_cast<float>(alpha));
     bindTextureSlot(ctx, sourceSlot);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+    draw::disable(draw::Cap::Lighting);
+    draw::disable(draw::Cap::Fog);
     billboardScreen(ctx.sourceWidth, 0, 1.295, 1.295);
 
-    glDisable(GL_BLEND);
+    draw::disable(draw::Cap::Blend);
     copyToTexture(slotTexture(ctx, destinationSlot), size, size);
 }
 
@@ -95,7 +93,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     if (blurBufferA.empty()) return;
     const int base = textureBase;
 
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw::pushAttrib(draw::AttribGroup::All);
     const double T0 = demoTime;
     const FrameLevels levels = beginFrameClock(*this, dt);
     const double b = levels.brightness;
@@ -107,7 +105,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     renderSecondSequence(ctx, level);
     if (level > 0.01) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
-        const GLuint glow = slotTexture(ctx, base + 252);
+        const draw::Name glow = slotTexture(ctx, base + 252);
         readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
         for (int pass = 0; pass < 3; ++pass) blur128(blurBufferA.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
@@ -122,11 +120,11 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     ctx.zNear = T1 > 174 ? 0.001 : 0.01;
     ctx.zFar = 150;
     useWindow(ctx, target);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
 
     // The main scene, off screen into slot 0; the scene replaces this camera during the pass.
-    glPushMatrix();
+    draw::pushMatrix();
     ctx.cameraEye = Vec3(0, 10 - 10 * input.mouseY, 0);
     ctx.cameraCenter = Vec3(0, 0, 0);
     ctx.cameraUp = Vec3(0, 1, 0);
@@ -148,7 +146,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
             feedbackPass(ctx, target, base + 0, base + 52, kGlowSize, 0.77);
         }
         ctx.sourceWidth = 512;
-        const GLuint glow = slotTexture(ctx, base + 52);
+        const draw::Name glow = slotTexture(ctx, base + 52);
         readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
         blur128(blurBufferA.data(), blurBufferB.data());
         blur128(blurBufferB.data(), blurBufferA.data());
@@ -159,14 +157,14 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     // it starts on black.
     usePbuffer(ctx, target, kGlowSize);
     resetDrawState();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    clearPbufferSquare(scaledPixels(kSecondSequenceSide), GL_COLOR_BUFFER_BIT);
+    draw::clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    clearPbufferSquare(scaledPixels(kSecondSequenceSide), draw::ColorBufferBit);
     ctx.disableProfiles();
 
     composeWindow(*this, ctx, target, input, b, level, T1);
 
-    glPopMatrix();
+    draw::popMatrix();
     input.publishedTime = T1;
-    glPopAttrib();
-    glFlush();
+    draw::popAttrib();
+    draw::flush();
 }

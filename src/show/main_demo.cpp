@@ -1,7 +1,5 @@
 #include "show/main_demo.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
 #include "render/texture_slot.h"
@@ -97,8 +96,8 @@ MainDemo::MainDemo() {
 
 void MainDemo::resizePictureTextures(RenderContext& ctx) {
     for (const int slot : {textureBase + 0, textureBase + 200}) {
-        GLuint& name = ctx.textureSlots[slot + ctx.textureSlotBase];
-        if (name) glDeleteTextures(1, &name);
+        draw::Name& name = ctx.textureSlots[slot + ctx.textureSlotBase];
+        if (name) draw::deleteTextures(1, &name);
         name = 0;
     }
     ctx.createEmptyTexture(textureBase + 0, screenTextureSide(), screenTextureSide());
@@ -111,7 +110,7 @@ void MainDemo::init(RenderContext& ctx) {
     // A new demo starts with an empty table of its own slots, so a slot it never fills binds
     // no texture rather than one an earlier demo of the same context left there. The
     // absolute slots (the film grain) belong to the show and stay.
-    GLuint* const slots = ctx.textureSlots.data() + ctx.textureSlotBase;
+    draw::Name* const slots = ctx.textureSlots.data() + ctx.textureSlotBase;
     std::fill(slots, slots + kAbsoluteSlotStart, 0u);
     meshPointCount = kMeshPoints;
     flickerTimer = 0;
@@ -154,8 +153,8 @@ void MainDemo::init(RenderContext& ctx) {
     for (double& angle : ifsAngles) angle = random01() * 2 * kPi;
 
     bindTextureSlot(ctx, base + 2);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    draw::texParameter(draw::TexParam::MagFilter, draw::TexValue::Nearest);
+    draw::texParameter(draw::TexParam::MinFilter, draw::TexValue::Nearest);
 
     warpTimer = 0;
     jitterTimer = 0;

@@ -1,13 +1,11 @@
 #include "show/overlays.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/render_context.h"
 #include "render/texture_slot.h"
@@ -19,45 +17,45 @@ constexpr int kLogoSlot = 99;
 constexpr double kOpeningEnd = 6.0;
 constexpr double kClosingStart = 192.8;
 
-void lookAtFromZ(double distance) { gluLookAt(0, 0, distance, 0, 0, 0, 0, 1, 0); }
+void lookAtFromZ(double distance) { draw::lookAt(0, 0, distance, 0, 0, 0, 0, 1, 0); }
 
 // Two opaque bars, above and below the centre of the current view, at ±(2.35 + e).
 void drawBarPair(double e) {
-    glPushMatrix();
-    glTranslatef(0.0f, static_cast<float>(2.35 + e), 0.0f);
+    draw::pushMatrix();
+    draw::translate(0.0f, static_cast<float>(2.35 + e), 0.0f);
     billboardRotated(0, 10, 1);
-    glPopMatrix();
-    glPushMatrix();
-    glTranslatef(0.0f, static_cast<float>(-2.35 - e), 0.0f);
+    draw::popMatrix();
+    draw::pushMatrix();
+    draw::translate(0.0f, static_cast<float>(-2.35 - e), 0.0f);
     billboardRotated(0, 10, 1);
-    glPopMatrix();
+    draw::popMatrix();
 }
 
 }  // namespace
 
 void drawFilmOverlay(const double& alpha, const double& scale, RenderContext& ctx) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushMatrix();
+    draw::pushAttrib(draw::AttribGroup::All);
+    draw::pushMatrix();
 
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    draw::disable(draw::Cap::Lighting);
+    draw::enable(draw::Cap::Texture2D);
+    draw::disable(draw::Cap::TextureGenS);
+    draw::disable(draw::Cap::TextureGenT);
     bindTextureSlot(ctx, kFilmSlot);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(clamp01(alpha)));
+    draw::enable(draw::Cap::Blend);
+    draw::disable(draw::Cap::DepthTest);
+    draw::blendFunc(draw::Blend::SrcAlpha, draw::Blend::One);
+    draw::color(1.0f, 1.0f, 1.0f, static_cast<float>(clamp01(alpha)));
 
-    glLoadIdentity();
+    draw::loadIdentity();
     const double jx = (random01() - 0.5) * 0.1;
     const double jy = (random01() - 0.5) * 0.1;
-    gluLookAt(jx, jy, 3.2, jx, jy, 0, 0, 1, 0);
+    draw::lookAt(jx, jy, 3.2, jx, jy, 0, 0, 1, 0);
     const double angle = random01() * 360;
     billboardTiled(angle, scale + 3.5, scale + 3.5);
 
-    glPopMatrix();
-    glPopAttrib();
+    draw::popMatrix();
+    draw::popAttrib();
 }
 
 double logoStrength(double T) {
@@ -79,61 +77,61 @@ void drawLogo(RenderContext& ctx, int textureBase, double T) {
     const double s = logoStrength(T);
     if (!(s > static_cast<double>(0.01f))) return;
 
-    glPushMatrix();
+    draw::pushMatrix();
     resetDrawState();
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glLoadIdentity();
+    draw::disable(draw::Cap::Fog);
+    draw::disable(draw::Cap::DepthTest);
+    draw::disable(draw::Cap::CullFace);
+    draw::loadIdentity();
     lookAtFromZ(3.95 + 0.89 * k);  // the logo recedes while it fades
 
     // The frame is multiplied by 1 - s·texel: a dark imprint of the logo's bright parts.
-    glEnable(GL_TEXTURE_2D);
+    draw::enable(draw::Cap::Texture2D);
     bindTextureSlot(ctx, textureBase + kLogoSlot);
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    glEnable(GL_BLEND);
-    glColor3f(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s));
-    glPushMatrix();
+    draw::blendFunc(draw::Blend::Zero, draw::Blend::OneMinusSrcColor);
+    draw::enable(draw::Cap::Blend);
+    draw::color(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s));
+    draw::pushMatrix();
     billboardRotated(0, 3.8, 2.9);
-    glPopMatrix();
-    glPopMatrix();
+    draw::popMatrix();
+    draw::popMatrix();
 }
 
 void drawOpeningBars(double T) {
     if (!(T < kOpeningEnd)) return;
-    glPushMatrix();
-    glLoadIdentity();
+    draw::pushMatrix();
+    draw::loadIdentity();
     lookAtFromZ(3);
     // The frame is multiplied by the source colour: a times the texture bound last.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    draw::enable(draw::Cap::Blend);
+    draw::blendFunc(draw::Blend::Zero, draw::Blend::SrcColor);
 
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, 0.0f);
+    draw::pushMatrix();
+    draw::translate(0.0f, 0.0f, 0.0f);
     const double a = clamp01((T - 0.5) * 0.3);
-    glColor3f(static_cast<float>(a), static_cast<float>(a), static_cast<float>(a));
+    draw::color(static_cast<float>(a), static_cast<float>(a), static_cast<float>(a));
     if (a < 0.99999) billboardRotated(0, 10, 10);
-    glPopMatrix();
+    draw::popMatrix();
 
-    glDisable(GL_TEXTURE_2D);
+    draw::disable(draw::Cap::Texture2D);
     const double e = openingBarOffset(T);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glDisable(GL_BLEND);
+    draw::color(0.0f, 0.0f, 0.0f);
+    draw::disable(draw::Cap::Blend);
     drawBarPair(e);
-    glPopMatrix();
+    draw::popMatrix();
 }
 
 void drawClosingBars(double T) {
     if (!(T > kClosingStart)) return;
-    glPushMatrix();
-    glLoadIdentity();
+    draw::pushMatrix();
+    draw::loadIdentity();
     lookAtFromZ(3);
-    glDisable(GL_TEXTURE_2D);
+    draw::disable(draw::Cap::Texture2D);
     const double e = closingBarOffset(T);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glDisable(GL_BLEND);
+    draw::color(0.0f, 0.0f, 0.0f);
+    draw::disable(draw::Cap::Blend);
     drawBarPair(e);
-    glPopMatrix();
+    draw::popMatrix();
 }
 
 void drawOverlays(RenderContext& ctx, int textureBase, double warpTimer, double T) {
@@ -142,7 +140,7 @@ void drawOverlays(RenderContext& ctx, int textureBase, double warpTimer, double 
     const double alpha = 0.4 * (1 + warpTimer);  // brighter while a time warp runs
     const double scale = 0.6;
     drawFilmOverlay(alpha, scale, ctx);
-    glDisable(GL_SCISSOR_TEST);  // the logo and bars cover the whole window
+    draw::disable(draw::Cap::ScissorTest);  // the logo and bars cover the whole window
     drawLogo(ctx, textureBase, T);
     drawOpeningBars(T);
     drawClosingBars(T);

@@ -1,9 +1,7 @@
 #include "show/shadowed_pass.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include "math/billboard.h"
+#include "render/draw/draw.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
 #include "render/render_scale.h"
@@ -19,77 +17,79 @@ constexpr int kModelViewProjectionSlot = 5;
 constexpr int kTextureMatrixSlot = 6;
 
 void lookAt(const PassCamera& camera) {
-    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.center.x, camera.center.y, camera.center.z,
-              camera.up.x, camera.up.y, camera.up.z);
+    draw::lookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.center.x, camera.center.y, camera.center.z,
+                 camera.up.x, camera.up.y, camera.up.z);
 }
 
-void multiplySceneProjection(const RenderContext& ctx) { gluPerspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar); }
+void multiplySceneProjection(const RenderContext& ctx) {
+    draw::perspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
+}
 
 void depthPhase(RenderContext& ctx, PassCallback depthCallback, int shadowSlot, int shadowSize, int programIndex,
                 const PassCamera& lightCamera) {
-    glPushMatrix();
-    glViewport(0, 0, shadowSize, shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    draw::pushMatrix();
+    draw::viewport(0, 0, shadowSize, shadowSize);
+    draw::clear(draw::DepthBufferBit);
 
     loadSceneProjection(ctx);
-    glDisable(GL_LIGHTING);
-    glPolygonOffset(5.0f, 5.0f);
-    glEnable(GL_POLYGON_OFFSET_FILL);
+    draw::disable(draw::Cap::Lighting);
+    draw::polygonOffset(5.0f, 5.0f);
+    draw::enable(draw::Cap::PolygonOffsetFill);
     lookAt(lightCamera);
-    glDisable(GL_TEXTURE_2D);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    draw::disable(draw::Cap::Texture2D);
+    draw::colorMask(false, false, false, false);
 
     ctx.bindProgram(programIndex);
     ctx.bindProgram(programIndex + 1);
     ctx.enableVertexProfile();
     ctx.disableFragmentProfile();
 
-    glPushMatrix();
+    draw::pushMatrix();
     ctx.setModelViewProjection(programIndex, kModelViewProjectionSlot);
     if (depthCallback) depthCallback(ctx);
-    glPopMatrix();
+    draw::popMatrix();
 
     ctx.disableVertexProfile();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    draw::enable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Texture2D);
     bindTextureSlot(ctx, shadowSlot);
     if (depthCallback) copyToTexture(slotTexture(ctx, shadowSlot), shadowSize, shadowSize);
 
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glPopMatrix();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    draw::disable(draw::Cap::PolygonOffsetFill);
+    draw::popMatrix();
+    draw::colorMask(true, true, true, true);
 }
 
 void litPhase(RenderContext& ctx, PassCallback sceneCallback, int programIndex, const PassCamera& eyeCamera,
               const PassCamera& lightCamera) {
-    glDisable(GL_BLEND);
+    draw::disable(draw::Cap::Blend);
     ctx.bindProgram(programIndex);
     ctx.bindProgram(programIndex + 1);
     ctx.enableFragmentProfile();
     ctx.enableVertexProfile();
-    glEnable(GL_CULL_FACE);
+    draw::enable(draw::Cap::CullFace);
 
-    glPushMatrix();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::pushMatrix();
+    draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
     loadSceneProjection(ctx);
-    glEnable(GL_DEPTH_TEST);
+    draw::enable(draw::Cap::DepthTest);
     lookAt(eyeCamera);
     ctx.enableFragmentProfile();
     ctx.enableVertexProfile();
 
     // The projective matrix of the light camera, as a shadow-map lookup would use it.
-    glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glTranslatef(0.5f, 0.5f, 0.5f);
-    glScalef(0.5f, 0.5f, 0.5f);
+    draw::pushMatrix();
+    draw::matrixMode(draw::MatrixMode::Texture);
+    draw::loadIdentity();
+    draw::translate(0.5f, 0.5f, 0.5f);
+    draw::scale(0.5f, 0.5f, 0.5f);
     multiplySceneProjection(ctx);
     lookAt(lightCamera);
     ctx.setTextureMatrix(programIndex, kTextureMatrixSlot);
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::popMatrix();
 
-    glDisable(GL_TEXTURE_2D);
+    draw::disable(draw::Cap::Texture2D);
     ctx.lookupParameter(programIndex, kCameraPosSlot, "CameraPos");
     ctx.setParameter3(programIndex, kCameraPosSlot, static_cast<float>(ctx.cameraEye.x),
                       static_cast<float>(ctx.cameraEye.y), static_cast<float>(ctx.cameraEye.z));
@@ -97,21 +97,21 @@ void litPhase(RenderContext& ctx, PassCallback sceneCallback, int programIndex, 
     ctx.setParameter3(programIndex, kLightPosSlot, static_cast<float>(lightCamera.eye.x),
                       static_cast<float>(lightCamera.eye.y), static_cast<float>(lightCamera.eye.z));
 
-    glPushMatrix();
+    draw::pushMatrix();
     ctx.setModelViewProjection(programIndex, kModelViewProjectionSlot);
     if (sceneCallback) sceneCallback(ctx);
-    glPopMatrix();
+    draw::popMatrix();
 
     ctx.disableFragmentProfile();
     ctx.disableVertexProfile();
-    glPopMatrix();
+    draw::popMatrix();
 
-    glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_TEXTURE_2D);
+    draw::pushMatrix();
+    draw::matrixMode(draw::MatrixMode::Texture);
+    draw::loadIdentity();
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::popMatrix();
+    draw::enable(draw::Cap::Texture2D);
 }
 
 }  // namespace
@@ -146,12 +146,12 @@ PixelSize shadowedPassCopySize(int outputWidth, int displayMode) {
 void renderShadowedPass(RenderContext& ctx, Pbuffer& target, PassCallback depthCallback, PassCallback sceneCallback,
                         int shadowSlot, int shadowSize, int programIndex, const PassCamera& eyeCamera,
                         const PassCamera& lightCamera, uint8_t toPbuffer, int outputWidth, int outputSlot) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    draw::enable(draw::Cap::CullFace);
+    draw::cullFace(draw::Face::Back);
     usePbuffer(ctx, target, shadowSize);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    draw::enable(draw::Cap::CullFace);
+    draw::cullFace(draw::Face::Back);
+    draw::disable(draw::Cap::Blend);
 
     depthPhase(ctx, depthCallback, shadowSlot, shadowSize, programIndex, lightCamera);
 
@@ -161,7 +161,7 @@ void renderShadowedPass(RenderContext& ctx, Pbuffer& target, PassCallback depthC
         // The sizes are those of the design picture, drawn at the render scale.
         usePbuffer(ctx, target, scaledPixels(outputWidth));
         const PixelSize viewport = shadowedPassViewport(ctx.displayMode, outputWidth);
-        glViewport(0, 0, scaledPixels(viewport.width), scaledPixels(viewport.height));
+        draw::viewport(0, 0, scaledPixels(viewport.width), scaledPixels(viewport.height));
     }
 
     litPhase(ctx, sceneCallback, programIndex, eyeCamera, lightCamera);
@@ -171,9 +171,9 @@ void renderShadowedPass(RenderContext& ctx, Pbuffer& target, PassCallback depthC
         copyToTexture(slotTexture(ctx, outputSlot), scaledPixels(copy.width), scaledPixels(copy.height));
     }
 
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
+    draw::disable(draw::Cap::PolygonOffsetFill);
+    draw::disable(draw::Cap::CullFace);
+    draw::disable(draw::Cap::Lighting);
 }
 
 void mainSceneCallback(RenderContext& ctx) {

@@ -1,14 +1,12 @@
 #include "show/window_composition.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 
 #include "common/frame_input.h"
 #include "math/billboard.h"
 #include "math/random.h"
 #include "math/scalar.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
@@ -25,7 +23,7 @@ constexpr int kStripRows = 400;
 constexpr int kBandRows = 19;  // rows of the displaced picture that move in one direction
 
 void colour(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+    draw::color(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
 
 // The green-blue copy of the main scene, its rows shifted sideways by the music: each strip
@@ -36,8 +34,8 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
     // design size); d is a share of the texture too, so the shift keeps its size at any scale.
     const double across = screenShareAcross();
     const double up = screenShareUp();
-    glDisable(GL_CULL_FACE);
-    glBegin(GL_QUAD_STRIP);
+    draw::disable(draw::Cap::CullFace);
+    draw::begin(draw::Primitive::QuadStrip);
     for (int i = 0; i < kStripRows; ++i) {
         const double y = 0.0065 * i - 1.3;
         const double v = 0.0025 * i * up;
@@ -46,54 +44,54 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
         double d = 10000 * a * a * a * (0.0025 * i) * w;
         if ((i / kBandRows) % 2 == 0) d = -d;
         colour(2 * d, 0.35 * b * b * b + d, 0.35 * b * b);
-        glTexCoord2f(static_cast<float>(d), static_cast<float>(v));
-        glVertex3f(static_cast<float>(0.2 * d), static_cast<float>(y), 1.3f);
-        glTexCoord2f(static_cast<float>(d + across), static_cast<float>(v));
-        glVertex3f(0.0f, static_cast<float>(y), -1.3f);
+        draw::texCoord(static_cast<float>(d), static_cast<float>(v));
+        draw::vertex(static_cast<float>(0.2 * d), static_cast<float>(y), 1.3f);
+        draw::texCoord(static_cast<float>(d + across), static_cast<float>(v));
+        draw::vertex(0.0f, static_cast<float>(y), -1.3f);
     }
-    glEnd();
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
+    draw::end();
+    draw::enable(draw::Cap::CullFace);
+    draw::enable(draw::Cap::Texture2D);
 }
 
 void drawSceneLayers(const float* spectrum, double b, double T1) {
-    glPushMatrix();
+    draw::pushMatrix();
     colour(0.35 * b * b * b, 0, 0);
     billboardScreen(kScreenWidth, 0, 1.3, 1.3);
-    glPopMatrix();
+    draw::popMatrix();
 
     // Nearer to the viewer than the red copy, so 2.35 % larger: a colour fringe.
-    glPushMatrix();
+    draw::pushMatrix();
     colour(0, 0.35 * b * b * b, 0.35 * b * b);
-    glTranslatef(0.032f, 0.0f, 0.0f);
+    draw::translate(0.032f, 0.0f, 0.0f);
     const double w = displacementWeight(T1);
     if (w < 0.01) {
         billboardScreen(kScreenWidth, 0, 1.3, 1.3);
     } else {
         drawDisplacedPicture(spectrum, b, w);
     }
-    glPopMatrix();
+    draw::popMatrix();
 }
 
 void drawSequenceLayers(const RenderContext& ctx, int base, double level, const GlowTint& tint) {
     bindTextureSlot(ctx, base + 200);
-    glPushMatrix();
+    draw::pushMatrix();
     colour(0, 0.15 * level, 0.15 * level);
-    glTranslatef(0.1f, -0.15625f, 0.0f);
+    draw::translate(0.1f, -0.15625f, 0.0f);
     billboard(1.3, 1.3);
-    glPopMatrix();
-    glPushMatrix();
+    draw::popMatrix();
+    draw::pushMatrix();
     colour(0.15 * level, 0, 0);
-    glTranslatef(0.0f, -0.15625f, 0.0f);
+    draw::translate(0.0f, -0.15625f, 0.0f);
     billboard(1.3, 1.3);
-    glPopMatrix();
+    draw::popMatrix();
 
     bindTextureSlot(ctx, base + 252);
     for (int j = 0; j < 4; ++j) {
-        glPushMatrix();
+        draw::pushMatrix();
         colour(2.7 * level * tint.r, 2.7 * level * tint.g, 2.7 * level * tint.b);
         billboardRotated(0, 1.3 + 0.05 * j, 1.3 + 0.05 * j);
-        glPopMatrix();
+        draw::popMatrix();
     }
 }
 
@@ -103,11 +101,11 @@ void drawSceneGlow(double b, double T1, const GlowTint& tint) {
     const double m = 1.05 - 0.1 * clamp01((T1 - 40) * 0.3) + 0.1 * clamp01((T1 - 153) * 0.2);
     for (int j = 0; j < 5; ++j) {
         b *= m;  // layer j uses b·m^(j+1)
-        glPushMatrix();
+        draw::pushMatrix();
         colour(tint.r * b + 1.5 * q, tint.g * b, tint.b * b);
-        glTranslatef(0.0f, 0.0966666f, 0.0f);
+        draw::translate(0.0f, 0.0966666f, 0.0f);
         billboardRotated(0, 1.1525 + 0.04 * j, 1.1525 + 0.04 * j);
-        glPopMatrix();
+        draw::popMatrix();
     }
 }
 
@@ -145,31 +143,31 @@ void composeWindow(const MainDemo& demo, RenderContext& ctx, Pbuffer& target, co
     useWindow(ctx, target);
     resetDrawState();
     ctx.disableProfiles();
-    glPushMatrix();
-    glLoadIdentity();
+    draw::pushMatrix();
+    draw::loadIdentity();
     // Every layer is a screen-facing quad 1.395 in front of the eye, 0.03833 below its axis.
-    gluLookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
+    draw::lookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
 
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    draw::enable(draw::Cap::Texture2D);
+    draw::disable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Blend);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
     bindTextureSlot(ctx, base + 0);
     const int letterboxBottom = scaledPixels(kLetterboxBottom);
-    glScissor(0, letterboxBottom, renderScale().pictureWidth,
-              scaledPixels(kLetterboxBottom + kLetterboxHeight) - letterboxBottom);
-    glEnable(GL_SCISSOR_TEST);
+    draw::scissor(0, letterboxBottom, renderScale().pictureWidth,
+                  scaledPixels(kLetterboxBottom + kLetterboxHeight) - letterboxBottom);
+    draw::enable(draw::Cap::ScissorTest);
 
     if (b > 0.01) drawSceneLayers(input.spectrum, b, T1);
 
     const GlowTint tint = glowTint(T1);
     if (level > 0.01) drawSequenceLayers(ctx, base, level, tint);
 
-    glBlendFunc(GL_ONE, GL_ONE);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
     bindTextureSlot(ctx, base + 52);
     if (b > 0.01) drawSceneGlow(b, T1, tint);
 
-    glPopMatrix();
+    draw::popMatrix();
 
     drawOverlays(ctx, base, demo.warpTimer, T1);
 }

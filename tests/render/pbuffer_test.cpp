@@ -10,6 +10,7 @@
 
 #include "platform/gl_entry_points.h"
 #include "platform/window.h"
+#include "render/draw/fixed_backend.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -46,8 +47,8 @@ protected:
 
 TEST_F(PbufferGL, LeavesTheWindowContextCurrentWithNeutralCopyState) {
     EXPECT_EQ(platform::currentContext(), gl_.context);
-    EXPECT_EQ(buffer_.windowContext, gl_.context);
-    EXPECT_NE(buffer_.context, nullptr);
+    EXPECT_EQ(draw::offscreenWindowContext(buffer_.target), gl_.context);
+    EXPECT_NE(draw::offscreenContext(buffer_.target), nullptr);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -77,7 +78,7 @@ TEST_F(PbufferGL, WindowTextureDrawnInTheBuffer) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     usePbuffer(*ctx_, buffer_, kPbufferSize);
-    EXPECT_EQ(platform::currentContext(), buffer_.context);
+    EXPECT_EQ(platform::currentContext(), draw::offscreenContext(buffer_.target));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -128,7 +129,7 @@ TEST_F(PbufferGL, SquareClearStaysInItsCornerAndTurnsTheScissorOff) {
     usePbuffer(*ctx_, buffer_, kPbufferSize);
     fill(1, 0, 0);
     glClearColor(0, 0, 1, 1);
-    clearPbufferSquare(128, GL_COLOR_BUFFER_BIT);
+    clearPbufferSquare(128, draw::ColorBufferBit);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{127, 127}}) {
         EXPECT_EQ(pixel(x, y)[2], 255) << x << "," << y;

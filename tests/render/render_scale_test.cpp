@@ -184,16 +184,16 @@ TEST_F(RenderScaleGL, OffScreenBufferGrowsWithThePictureAndNeverShrinks) {
     renderScale() = renderScaleOf(1.0);
     Pbuffer buffer;
     createPbuffer(buffer);
-    EXPECT_EQ(buffer.width, 1024);
-    EXPECT_EQ(buffer.height, 1024);
+    EXPECT_EQ(buffer.target.width, 1024);
+    EXPECT_EQ(buffer.target.height, 1024);
     renderScale() = renderScaleOf(1.8);  // 1440x1080
     EXPECT_TRUE(growPbuffer(buffer));
-    EXPECT_EQ(buffer.width, 1440);
-    EXPECT_EQ(buffer.height, 1080);
+    EXPECT_EQ(buffer.target.width, 1440);
+    EXPECT_EQ(buffer.target.height, 1080);
     renderScale() = renderScaleOf(1.0);
     EXPECT_TRUE(growPbuffer(buffer));
-    EXPECT_EQ(buffer.width, 1440);
-    EXPECT_EQ(buffer.height, 1080);
+    EXPECT_EQ(buffer.target.width, 1440);
+    EXPECT_EQ(buffer.target.height, 1080);
 
     // The grown buffer is complete and drawable to its far corner.
     auto ctx = std::make_unique<RenderContext>();

@@ -49,7 +49,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        if (target_.context) releasePbuffer(target_);
+        if (target_.exists()) releasePbuffer(target_);
         ctx_.reset();
         if (folder_) {
             std::filesystem::current_path(previousFolder_);

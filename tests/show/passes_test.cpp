@@ -28,7 +28,7 @@ protected:
         createPbuffer(target_);
     }
     static void TearDownTestSuite() {
-        if (target_.context) releasePbuffer(target_);
+        if (target_.exists()) releasePbuffer(target_);
         ctx_.reset();
         GlTest::TearDownTestSuite();
     }

@@ -34,8 +34,13 @@ void loadMatrix(const float m[16]) { backend().loadMatrix(m); }
 void translate(float x, float y, float z) { backend().translate(x, y, z); }
 void rotate(float degrees, float x, float y, float z) { backend().rotate(degrees, x, y, z); }
 void scale(float x, float y, float z) { backend().scale(x, y, z); }
-void perspective(double fovyDegrees, double aspect, double zNear, double zFar) { backend().perspective(fovyDegrees, aspect, zNear, zFar); }
-void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX, double upY, double upZ) { backend().lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ); }
+void perspective(double fovyDegrees, double aspect, double zNear, double zFar) {
+    backend().perspective(fovyDegrees, aspect, zNear, zFar);
+}
+void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
+            double upY, double upZ) {
+    backend().lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
+}
 void getModelViewMatrix(float m[16]) { backend().getModelViewMatrix(m); }
 void enable(Cap cap) { backend().enable(cap); }
 void disable(Cap cap) { backend().disable(cap); }
@@ -77,12 +82,18 @@ void activeTexture(int unit) { backend().activeTexture(unit); }
 void texParameter(TexParam param, TexValue value) { backend().texParameter(param, value); }
 void texEnvMode(TexEnvMode mode) { backend().texEnvMode(mode); }
 void texGen(TexGenCoord coord, TexGenMode mode) { backend().texGen(coord, mode); }
-void texImage2D(InternalFormat internalFormat, int width, int height, PixelFormat format, const void* pixels) { backend().texImage2D(internalFormat, width, height, format, pixels); }
-void copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) { backend().copyTexSubImage2D(xOffset, yOffset, x, y, width, height); }
+void texImage2D(InternalFormat internalFormat, int width, int height, PixelFormat format, const void* pixels) {
+    backend().texImage2D(internalFormat, width, height, format, pixels);
+}
+void copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) {
+    backend().copyTexSubImage2D(xOffset, yOffset, x, y, width, height);
+}
 void pixelStore(PixelStore param, int value) { backend().pixelStore(param, value); }
 int getPixelStore(PixelStore param) { return backend().getPixelStore(param); }
 void resetPixelTransfer() { backend().resetPixelTransfer(); }
-void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) { backend().readPixels(x, y, width, height, format, pixels); }
+void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) {
+    backend().readPixels(x, y, width, height, format, pixels);
+}
 Name genLists(int count) { return backend().genLists(count); }
 void newList(Name list) { backend().newList(list); }
 void endList() { backend().endList(); }
@@ -90,10 +101,16 @@ void callList(Name list) { backend().callList(list); }
 void bindFramebuffer(FramebufferBinding binding, Name framebuffer) { backend().bindFramebuffer(binding, framebuffer); }
 void readBuffer(ColorBuffer buffer) { backend().readBuffer(buffer); }
 void drawBuffer(ColorBuffer buffer) { backend().drawBuffer(buffer); }
-void blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1) { backend().blitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1); }
+void blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1) {
+    backend().blitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1);
+}
 void flush() { backend().flush(); }
-bool createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) { return backend().createOffscreen(target, width, height, error); }
-bool growOffscreen(OffscreenTarget& target, int width, int height) { return backend().growOffscreen(target, width, height); }
+bool createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) {
+    return backend().createOffscreen(target, width, height, error);
+}
+bool growOffscreen(OffscreenTarget& target, int width, int height) {
+    return backend().growOffscreen(target, width, height);
+}
 void useOffscreen(OffscreenTarget& target) { backend().useOffscreen(target); }
 void useWindow(OffscreenTarget& target) { backend().useWindow(target); }
 void releaseOffscreen(OffscreenTarget& target) { backend().releaseOffscreen(target); }
@@ -101,5 +118,8 @@ SizeLimits sizeLimits() { return backend().sizeLimits(); }
 std::string rendererName() { return backend().rendererName(); }
 bool createBoxFilter(BoxFilter& filter, std::string& error) { return backend().createBoxFilter(filter, error); }
 void deleteBoxFilter(BoxFilter& filter) { backend().deleteBoxFilter(filter); }
-void drawBoxFiltered(const BoxFilter& filter, Name texture, int factor, int x, int y, int width, int height, int sourceWidth, int sourceHeight) { backend().drawBoxFiltered(filter, texture, factor, x, y, width, height, sourceWidth, sourceHeight); }
+void drawBoxFiltered(const BoxFilter& filter, Name texture, int factor, int x, int y, int width, int height,
+                     int sourceWidth, int sourceHeight) {
+    backend().drawBoxFiltered(filter, texture, factor, x, y, width, height, sourceWidth, sourceHeight);
+}
 }  // namespace draw

@@ -446,6 +446,16 @@ void FixedBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int fa
     glMatrixMode(GL_MODELVIEW);
 }
 
+void* offscreenContext(const OffscreenTarget& target) {
+    const OffscreenContext* offscreen = offscreenOf(target);
+    return offscreen ? offscreen->context : nullptr;
+}
+
+void* offscreenWindowContext(const OffscreenTarget& target) {
+    const OffscreenContext* offscreen = offscreenOf(target);
+    return offscreen ? offscreen->windowContext : nullptr;
+}
+
 DrawBackend& fixedBackend() {
     static FixedBackend backend;
     return backend;

@@ -108,4 +108,9 @@ public:
                          int sourceWidth, int sourceHeight) override;
 };
 
+// The GL contexts behind an off-screen target made by this backend: its own, and the window's
+// it returns to. Null for a target not made.
+void* offscreenContext(const OffscreenTarget& target);
+void* offscreenWindowContext(const OffscreenTarget& target);
+
 }  // namespace draw
