@@ -12,6 +12,7 @@
 #include "audio/music.h"
 #include "capture/frame_sink_factory.h"
 #include "platform/output_files.h"
+#include "platform/gl_profile.h"
 #include "platform/message_box.h"
 #include "platform/program_location.h"
 #include "platform/text_encoding.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     runMode().frameHeight = options.captureOptions.frameHeight;
     runMode().supersample = options.captureOptions.supersample;
     runMode().renderScaleAsked = options.renderScale;
+    // Every context made from now on is of the kind the chosen drawing needs.
+    platform::setGlProfile(options.glProfile);
 
     // Capture outputs are named relative to where the program was started.
     CaptureOptions capture = options.captureOptions;

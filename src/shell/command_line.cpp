@@ -135,6 +135,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             o.noSound = true;
         } else if (isFlag("--no-dialogs")) {
             o.noDialogs = true;
+        } else if (arg == "--gl") {
+            if (!takeValue("--gl")) return failure("--gl needs fixed, core or es");
+            if (value == "fixed") {
+                o.glProfile = platform::GlProfile::Compatibility;
+            } else if (value == "core") {
+                o.glProfile = platform::GlProfile::Core;
+            } else if (value == "es") {
+                o.glProfile = platform::GlProfile::Es;
+            } else {
+                return failure("--gl needs fixed, core or es, not " + value);
+            }
         } else if (arg == "--data") {
             if (!takeValue("--data") || value.empty()) return failure("--data needs a folder");
             o.dataDir = value;
@@ -261,6 +272,9 @@ const char* usageText() {
            "  --render-scale S    in a window: draw the picture at S times 800x600 (0.4 to 16)\n"
            "                      or at the window's own size (native, the default unless\n"
            "                      the GL renderer is a software one)\n"
+           "  --gl fixed|core|es  how the picture is drawn: fixed-function OpenGL 1.x\n"
+           "                      (fixed, the default), or shaders on OpenGL 3.3 core\n"
+           "                      (core) or OpenGL ES 3.0 (es)\n"
            "  --help, -h          this text\n"
            "  --version           the program's version\n"
            "\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/capture_options.h"
+#include "platform/gl_profile.h"
 
 struct ShowOptions {
     bool windowed = false;
@@ -14,6 +15,9 @@ struct ShowOptions {
     // The window's render scale: 0 for the default (the window's own size on a hardware
     // renderer, the design size on a software one), kNativeRenderScale for the window's size.
     double renderScale = 0.0;
+    // How the show is drawn: fixed-function OpenGL 1.x (fixed, the default), or shaders on an
+    // OpenGL 3.3 core (core) or OpenGL ES 3.0 (es) context.
+    platform::GlProfile glProfile = platform::GlProfile::Compatibility;
     CaptureOptions captureOptions;
 };
 

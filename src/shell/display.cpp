@@ -6,6 +6,8 @@
 
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "platform/gl_profile.h"
+#include "render/draw/backend_choice.h"
 #include "render/draw/draw.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
@@ -153,6 +155,7 @@ bool openDisplay(const char* title, int width, int height, int /*bits*/, bool fu
         creationError("Can't Activate The GL Rendering Context.", "cannot make the OpenGL context current (" + error + ")");
         return false;
     }
+    draw::useBackendFor(platform::glProfile());
     if (!chooseRenderScale(ws)) {
         closeDisplay();
         return false;
@@ -239,6 +242,7 @@ void closeDisplay() {
         releasePbuffer(pbuffer());
         if (platform::makeCurrent(ws.window, ws.windowRC, error)) {
             platform::deleteFramebufferTarget(ws.screen);
+            draw::releaseBackend();
         } else {
             platform::showMessage("Release Of DC And RC Failed.", "SHUTDOWN ERROR", platform::MessageIcon::Information);
         }
