@@ -63,7 +63,7 @@ TEST(ManualPage, NamesTheSameOptionsAsHelp) {
     // Every option the command line accepts, written down here from its parser.
     for (const char* option : {"--windowed", "--data", "--no-sound", "--no-dialogs", "--capture", "--fps", "--from",
                                "--to", "--at", "--crf", "--frame-times", "--overwrite", "--size", "--supersample",
-                               "--render-scale", "--help", "-h", "--version"}) {
+                               "--render-scale", "--gl", "--help", "-h", "--version"}) {
         EXPECT_EQ(help.count(option), 1u) << option << " is missing from --help";
         EXPECT_EQ(manual.count(option), 1u) << option << " is missing from the manual page";
     }

@@ -150,3 +150,19 @@ TEST(CommandLine, BadSizesAreRefusedNamingWhatIsAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, GlChoosesHowThePictureIsDrawn) {
+    EXPECT_EQ(parse({}).options.glProfile, platform::GlProfile::Compatibility);
+    EXPECT_EQ(parse({"--gl", "fixed"}).options.glProfile, platform::GlProfile::Compatibility);
+    EXPECT_EQ(parse({"--gl", "core"}).options.glProfile, platform::GlProfile::Core);
+    EXPECT_EQ(parse({"--gl=es", "--capture", "f/"}).options.glProfile, platform::GlProfile::Es);
+    for (const std::vector<const char*>& bad : {std::vector<const char*>{"--gl"}, {"--gl", "gles"}, {"--gl", "Core"}}) {
+        const CommandLine c = parse(bad);
+        EXPECT_EQ(c.action, CommandAction::Error);
+        EXPECT_NE(c.error.find("fixed, core or es"), std::string::npos) << c.error;
+    }
+}
+
+}  // namespace
