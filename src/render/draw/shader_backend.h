@@ -135,7 +135,7 @@ private:
     ShaderState& state() { return current_->state; }
     // While a list is being compiled, keeps the word for the list instead of doing it.
     bool recorded(std::function<void()> word);
-    void bindTargetFramebuffers();
+    void noteBoundFramebuffers();
     void applyNativeState(bool filling);
     void drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion, float size,
                     bool filling);

@@ -405,7 +405,18 @@ void ShaderBackend::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, 
 }
 void ShaderBackend::flush() { gl3::flush(); }
 
+void ShaderBackend::noteBoundFramebuffers() {
+    // While a target is current the GL bindings are its own; the window code binds the
+    // window's framebuffers itself, so they are read back rather than remembered.
+    GLint draw = 0, read = 0;
+    gl3::getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    gl3::getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    state().drawFramebuffer = static_cast<Name>(draw);
+    state().readFramebuffer = static_cast<Name>(read);
+}
+
 bool ShaderBackend::createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) {
+    noteBoundFramebuffers();
     platform::FramebufferTarget framebuffer;
     const bool made = platform::createFramebufferTarget(framebuffer, width, height);
     fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
@@ -434,6 +445,7 @@ bool ShaderBackend::growOffscreen(OffscreenTarget& target, int width, int height
     if (!data || (width <= target.width && height <= target.height)) return true;
     width = std::max(width, target.width);
     height = std::max(height, target.height);
+    noteBoundFramebuffers();
     platform::FramebufferTarget framebuffer;
     const bool made = platform::createFramebufferTarget(framebuffer, width, height);
     if (made) {
@@ -451,14 +463,7 @@ bool ShaderBackend::growOffscreen(OffscreenTarget& target, int width, int height
 void ShaderBackend::useOffscreen(OffscreenTarget& target) {
     OffscreenData* data = offscreenOf(target);
     if (!data) return;
-    if (current_ == &window_) {
-        // The window's framebuffer may have been bound by the window code itself.
-        GLint draw = 0, read = 0;
-        gl3::getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-        gl3::getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-        window_.state.drawFramebuffer = static_cast<Name>(draw);
-        window_.state.readFramebuffer = static_cast<Name>(read);
-    }
+    noteBoundFramebuffers();
     current_ = &data->target;
     fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
     fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
@@ -466,6 +471,7 @@ void ShaderBackend::useOffscreen(OffscreenTarget& target) {
 
 void ShaderBackend::useWindow(OffscreenTarget& target) {
     if (!offscreenOf(target) || current_ == &window_) return;
+    noteBoundFramebuffers();
     current_ = &window_;
     fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
     fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
@@ -474,7 +480,11 @@ void ShaderBackend::useWindow(OffscreenTarget& target) {
 void ShaderBackend::releaseOffscreen(OffscreenTarget& target) {
     OffscreenData* data = offscreenOf(target);
     if (!data) return;
-    if (current_ == &data->target) current_ = &window_;
+    if (current_ == &data->target) {
+        current_ = &window_;
+    } else {
+        noteBoundFramebuffers();
+    }
     platform::deleteFramebufferTarget(data->framebuffer);
     fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
     fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
