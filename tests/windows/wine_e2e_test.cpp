@@ -200,6 +200,26 @@ TEST_F(WindowsWineE2E, CapturedFramesMatchTheGoldenFrames) {
     }
 }
 
+// The shader backend on Wine's OpenGL 3.3 core context (Mesa underneath): one golden moment.
+TEST_F(WindowsWineE2E, CoreContextFrameMatchesTheGoldenFrame) {
+    const fs::path folder = (*scratch_) / "core frames";
+    const ProgramRun run = runWindowsProgram({"--windowed", "--no-sound", "--no-dialogs", "--gl", "core", "--capture",
+                                              windowsPath(folder) + "\\", "--fps", "5", "--at", "25"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<fs::path> frames;
+    for (const auto& entry : fs::directory_iterator(folder)) frames.push_back(entry.path());
+    ASSERT_EQ(frames.size(), 1u);
+    RgbImage expected, actual;
+    std::string error;
+    const fs::path golden = fs::path(HALVEX_SOURCE_DIR) / "tests" / "golden" / "ground-text-strips.png";
+    ASSERT_TRUE(readPngImage(golden.string(), expected, error)) << error;
+    ASSERT_TRUE(readPngImage(frames[0].string(), actual, error)) << error;
+    const ImageDifference d = compareImages(expected, actual, kChannelTolerance);
+    EXPECT_TRUE(d.sameSize) << frames[0];
+    EXPECT_LE(d.shareOver, kShareTolerance) << 100.0 * d.shareOver << " % of the pixels differ by more than "
+                                            << kChannelTolerance << " (largest " << d.largest << ")";
+}
+
 TEST_F(WindowsWineE2E, DataFolderWithoutTheMusicExitsOneNamingIt) {
     const fs::path data = (*scratch_) / "data without music";
     fs::copy(programFolder_ / "data", data, fs::copy_options::recursive);
