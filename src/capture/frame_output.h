@@ -21,7 +21,7 @@ struct FrameOutput {
     int pictureWidth = 0;  // the picture's size in the frame
     int pictureHeight = 0;
     platform::FramebufferTarget frame;  // only when the frame is not the screen picture itself
-    draw::Name pictureCopy = 0;  // the screen picture as a texture, for the box filter
+    draw::Name pictureCopy = 0;         // the screen picture as a texture, for the box filter
     draw::BoxFilter filter;
 };
 

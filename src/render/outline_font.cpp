@@ -67,7 +67,8 @@ void compileGlyphLists(draw::Name listBase, double flatness) {
     }
     for (int code = 0; code < kFontListCount; ++code) {
         draw::newList(listBase + static_cast<draw::Name>(code));
-        if (code < static_cast<int>(glyphs.size())) emitExtrudedGlyph(glyphs[static_cast<size_t>(code)], kFontExtrusion);
+        if (code < static_cast<int>(glyphs.size()))
+            emitExtrudedGlyph(glyphs[static_cast<size_t>(code)], kFontExtrusion);
         draw::endList();
     }
 }

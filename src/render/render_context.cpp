@@ -30,16 +30,16 @@ void RenderContext::callLoadingHook(double value) const {
 }
 
 void RenderContext::applyCamera() const {
-    draw::lookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraCenter.x, cameraCenter.y, cameraCenter.z,
-              cameraUp.x, cameraUp.y, cameraUp.z);
+    draw::lookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraCenter.x, cameraCenter.y, cameraCenter.z, cameraUp.x,
+                 cameraUp.y, cameraUp.z);
 }
 
 void RenderContext::applyLight() const {
     const float position[4] = {static_cast<float>(lightDirection.x), static_cast<float>(lightDirection.y),
-                                 static_cast<float>(lightDirection.z), 0.0f};
+                               static_cast<float>(lightDirection.z), 0.0f};
     draw::lightPosition(position);
     const float ambient[4] = {static_cast<float>(lightAmbient[0]), static_cast<float>(lightAmbient[1]),
-                                static_cast<float>(lightAmbient[2]), 0.0f};
+                              static_cast<float>(lightAmbient[2]), 0.0f};
     draw::lightModelAmbient(ambient);
     draw::enable(draw::Cap::Lighting);
     draw::enable(draw::Cap::Light0);
@@ -47,9 +47,9 @@ void RenderContext::applyLight() const {
 
 void RenderContext::applyMaterial() const {
     const float ambient[4] = {static_cast<float>(materialAmbient[0]), static_cast<float>(materialAmbient[1]),
-                                static_cast<float>(materialAmbient[2]), static_cast<float>(materialAlpha)};
+                              static_cast<float>(materialAmbient[2]), static_cast<float>(materialAlpha)};
     const float diffuse[4] = {static_cast<float>(materialDiffuse[0]), static_cast<float>(materialDiffuse[1]),
-                                static_cast<float>(materialDiffuse[2]), static_cast<float>(materialAlpha)};
+                              static_cast<float>(materialDiffuse[2]), static_cast<float>(materialAlpha)};
     draw::enable(draw::Cap::ColorMaterial);
     draw::colorMaterial(draw::Face::Front, draw::MaterialColor::Ambient);
     draw::color(ambient[0], ambient[1], ambient[2], ambient[3]);

@@ -4,7 +4,7 @@
 #    folder and of folders below it, never above. So no two folders include each other.
 #  - Only platform/ includes the headers of SDL, EGL, FreeType and libvorbis/libogg, the
 #    system's own headers (windows.h, unistd.h, ...) and tests which system it is built for.
-#  - OpenGL headers are included only where the show draws or reads pictures.
+#  - OpenGL headers are included only in render/ (its drawing layer) and platform/.
 #
 # cmake -DSOURCE_DIR=<folder holding src/> -P check_include_order.cmake
 # Prints one line per broken rule and fails when there is any.
@@ -14,7 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 # Highest first. main.cpp (directly in src/) stands above all of them.
 set(layers capture shell scenes show timing math assets audio render common platform)
 # Folders that may include OpenGL's headers (gl.h, glu.h, glext.h) themselves.
-set(gl_folders shell scenes show assets render math platform)
+set(gl_folders render platform)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<folder holding src/> -P check_include_order.cmake")

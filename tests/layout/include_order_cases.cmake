@@ -19,6 +19,7 @@ set(cases
   "capture/pipe.cpp|#include <sys/wait.h>|only platform/ includes the system's own headers"
   "capture/run.cpp|#if defined(_WIN32)\\nint x\\n#endif|tests which system it is built for"
   "timing/clock.cpp|#include <GL/gl.h>|OpenGL is included only in"
+  "scenes/plants.cpp|#include <GL/gl.h>|OpenGL is included only in"
   "assets/jpeg/idct.cpp|#include \"render/context.h\"|the JPEG decoder depends on nothing else"
   "tools/helper.cpp|int x|the folder tools/ has no place in the include order"
   "shell/loop.cpp|#include \"lost/thing.h\"|lost/ has no place in the include order"
