@@ -90,7 +90,7 @@ void appendWideLines(const std::vector<StreamVertex>& lines, std::vector<StreamV
             v.corner[0] = side;
             return v;
         };
-        // The far end's side is mirrored so both ends offset toward the same side of the line.
+        // The parallelogram's corners in order: first end below and above, far end above and below.
         out.push_back(corner(a, -1)), out.push_back(corner(a, 1)), out.push_back(corner(b, 1));
         out.push_back(corner(a, -1)), out.push_back(corner(b, 1)), out.push_back(corner(b, -1));
     }
