@@ -53,6 +53,8 @@ RgbImage readPicture(const fs::path& path) {
     return image;
 }
 
+constexpr double kLightLimit = 0.5;  // levels of 255, mean signed difference of a channel
+
 class GoldenFramesShaderE2E : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenFramesShaderE2E, ChosenMomentsMatchTheStoredFrames) {
@@ -85,6 +87,8 @@ TEST_P(GoldenFramesShaderE2E, ChosenMomentsMatchTheStoredFrames) {
                           differenceImage(expected, actual, kGoldenChannelTolerance), error);
         }
         EXPECT_LE(d.shareOver, kGoldenShareTolerance) << name << " at " << list.frames[i].time << " s; see " << check;
+        // The share above cannot see a broad shift of a few levels: the light must stay.
+        for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(d.meanSigned[c]), kLightLimit) << name << ", channel " << "RGB"[c];
     }
 }
 
