@@ -17,6 +17,10 @@ std::size_t capIndex(Cap cap) { return static_cast<std::size_t>(cap); }
 
 #define HALVEX_RECORD(...)                          \
     if (recorded([=, this] { __VA_ARGS__; })) return
+// A word that changes the state: what is queued is drawn first, with the state it was given with.
+#define HALVEX_RECORD_STATE(...)                    \
+    if (recorded([=, this] { __VA_ARGS__; })) return; \
+    flushBatch()
 
 ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), programs_(dialect) {
     GLint box[4] = {0, 0, 0, 0};
@@ -92,6 +96,7 @@ void ShaderBackend::color3(float r, float g, float b) { color4(r, g, b, 1.0f); }
 void ShaderBackend::color4(float r, float g, float b, float a) {
     HALVEX_RECORD(color4(r, g, b, a));
     ShaderState& s = state();
+    if (s.isOn(Cap::ColorMaterial)) flushBatch();  // the material follows the colour
     s.current.color[0] = r;
     s.current.color[1] = g;
     s.current.color[2] = b;
@@ -120,48 +125,48 @@ void ShaderBackend::texCoord(float s, float t) {
 // ---- Matrices ----------------------------------------------------------------------------
 
 void ShaderBackend::matrixMode(MatrixMode mode) {
-    HALVEX_RECORD(matrixMode(mode));
+    HALVEX_RECORD_STATE(matrixMode(mode));
     state().matrixMode = mode;
 }
 void ShaderBackend::loadIdentity() {
-    HALVEX_RECORD(loadIdentity());
+    HALVEX_RECORD_STATE(loadIdentity());
     state().top() = identityMatrix();
 }
 void ShaderBackend::pushMatrix() {
-    HALVEX_RECORD(pushMatrix());
+    HALVEX_RECORD_STATE(pushMatrix());
     std::vector<Matrix4f>& stack = state().stack();
     stack.push_back(stack.back());
 }
 void ShaderBackend::popMatrix() {
-    HALVEX_RECORD(popMatrix());
+    HALVEX_RECORD_STATE(popMatrix());
     std::vector<Matrix4f>& stack = state().stack();
     if (stack.size() > 1) stack.pop_back();
 }
 void ShaderBackend::loadMatrix(const float m[16]) {
     Matrix4f copy;
     std::copy(m, m + 16, copy.begin());
-    HALVEX_RECORD(loadMatrix(copy.data()));
+    HALVEX_RECORD_STATE(loadMatrix(copy.data()));
     state().top() = copy;
 }
 void ShaderBackend::translate(float x, float y, float z) {
-    HALVEX_RECORD(translate(x, y, z));
+    HALVEX_RECORD_STATE(translate(x, y, z));
     state().top() = translated(state().top(), x, y, z);
 }
 void ShaderBackend::rotate(float degrees, float x, float y, float z) {
-    HALVEX_RECORD(rotate(degrees, x, y, z));
+    HALVEX_RECORD_STATE(rotate(degrees, x, y, z));
     state().top() = rotated(state().top(), degrees, x, y, z);
 }
 void ShaderBackend::scale(float x, float y, float z) {
-    HALVEX_RECORD(scale(x, y, z));
+    HALVEX_RECORD_STATE(scale(x, y, z));
     state().top() = scaled(state().top(), x, y, z);
 }
 void ShaderBackend::perspective(double fovyDegrees, double aspect, double zNear, double zFar) {
-    HALVEX_RECORD(perspective(fovyDegrees, aspect, zNear, zFar));
+    HALVEX_RECORD_STATE(perspective(fovyDegrees, aspect, zNear, zFar));
     state().top() = perspectiveApplied(state().top(), fovyDegrees, aspect, zNear, zFar);
 }
 void ShaderBackend::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                            double upX, double upY, double upZ) {
-    HALVEX_RECORD(lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ));
+    HALVEX_RECORD_STATE(lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ));
     state().top() = lookAtApplied(state().top(), eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 void ShaderBackend::getModelViewMatrix(float m[16]) {
@@ -172,7 +177,7 @@ void ShaderBackend::getModelViewMatrix(float m[16]) {
 // ---- Switches and fixed state ------------------------------------------------------------
 
 void ShaderBackend::enable(Cap cap) {
-    HALVEX_RECORD(enable(cap));
+    HALVEX_RECORD_STATE(enable(cap));
     ShaderState& s = state();
     s.enabled[capIndex(cap)] = true;
     if (cap == Cap::ColorMaterial) {
@@ -182,80 +187,80 @@ void ShaderBackend::enable(Cap cap) {
     }
 }
 void ShaderBackend::disable(Cap cap) {
-    HALVEX_RECORD(disable(cap));
+    HALVEX_RECORD_STATE(disable(cap));
     state().enabled[capIndex(cap)] = false;
 }
 bool ShaderBackend::isEnabled(Cap cap) { return state().isOn(cap); }
 void ShaderBackend::blendFunc(Blend source, Blend destination) {
-    HALVEX_RECORD(blendFunc(source, destination));
+    HALVEX_RECORD_STATE(blendFunc(source, destination));
     state().blendSource = source;
     state().blendDestination = destination;
 }
 void ShaderBackend::depthMask(bool write) {
-    HALVEX_RECORD(depthMask(write));
+    HALVEX_RECORD_STATE(depthMask(write));
     state().depthWrite = write;
 }
 void ShaderBackend::depthFunc(Compare compare) {
-    HALVEX_RECORD(depthFunc(compare));
+    HALVEX_RECORD_STATE(depthFunc(compare));
     state().depthCompare = compare == Compare::LessEqual ? DepthCompare::LessEqual : DepthCompare::GreaterEqual;
 }
 void ShaderBackend::colorMask(bool red, bool green, bool blue, bool alpha) {
-    HALVEX_RECORD(colorMask(red, green, blue, alpha));
+    HALVEX_RECORD_STATE(colorMask(red, green, blue, alpha));
     state().colorWrite = {red, green, blue, alpha};
 }
 void ShaderBackend::alphaFunc(Compare compare, float reference) {
-    HALVEX_RECORD(alphaFunc(compare, reference));
+    HALVEX_RECORD_STATE(alphaFunc(compare, reference));
     state().alphaCompare = compare == Compare::LessEqual ? AlphaCompare::LessEqual : AlphaCompare::GreaterEqual;
     state().alphaReference = std::clamp(reference, 0.0f, 1.0f);
 }
 void ShaderBackend::cullFace(Face face) {
-    HALVEX_RECORD(cullFace(face));
+    HALVEX_RECORD_STATE(cullFace(face));
     state().cullFace = face;
 }
 void ShaderBackend::polygonMode(Face face, PolygonMode mode) {
-    HALVEX_RECORD(polygonMode(face, mode));
+    HALVEX_RECORD_STATE(polygonMode(face, mode));
     if (face != Face::Back) state().frontMode = mode;
     if (face != Face::Front) state().backMode = mode;
 }
 void ShaderBackend::polygonOffset(float factor, float units) {
-    HALVEX_RECORD(polygonOffset(factor, units));
+    HALVEX_RECORD_STATE(polygonOffset(factor, units));
     state().offsetFactor = factor;
     state().offsetUnits = units;
 }
 void ShaderBackend::shadeModel(ShadeModel model) {
-    HALVEX_RECORD(shadeModel(model));
+    HALVEX_RECORD_STATE(shadeModel(model));
     state().shadeModel = model;
 }
 void ShaderBackend::lineWidth(float width) {
-    HALVEX_RECORD(lineWidth(width));
+    HALVEX_RECORD_STATE(lineWidth(width));
     if (width > 0.0f) state().lineWidth = width;
 }
 void ShaderBackend::pointSize(float size) {
-    HALVEX_RECORD(pointSize(size));
+    HALVEX_RECORD_STATE(pointSize(size));
     if (size > 0.0f) state().pointSize = size;
 }
 void ShaderBackend::hint(Hint, HintMode) {
     // Shaders interpolate with perspective and fog per fragment whatever the hint.
 }
 void ShaderBackend::viewport(int x, int y, int width, int height) {
-    HALVEX_RECORD(viewport(x, y, width, height));
+    HALVEX_RECORD_STATE(viewport(x, y, width, height));
     state().viewport = {x, y, width, height};
 }
 void ShaderBackend::scissor(int x, int y, int width, int height) {
-    HALVEX_RECORD(scissor(x, y, width, height));
+    HALVEX_RECORD_STATE(scissor(x, y, width, height));
     state().scissor = {x, y, width, height};
 }
 void ShaderBackend::clearColor(float r, float g, float b, float a) {
-    HALVEX_RECORD(clearColor(r, g, b, a));
+    HALVEX_RECORD_STATE(clearColor(r, g, b, a));
     state().clearColor = {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
                           std::clamp(a, 0.0f, 1.0f)};
 }
 void ShaderBackend::clearDepth(double depth) {
-    HALVEX_RECORD(clearDepth(depth));
+    HALVEX_RECORD_STATE(clearDepth(depth));
     state().clearDepth = std::clamp(depth, 0.0, 1.0);
 }
 void ShaderBackend::clear(ClearMask mask) {
-    HALVEX_RECORD(clear(mask));
+    HALVEX_RECORD_STATE(clear(mask));
     const ShaderState& s = state();
     applyNativeState(true);
     GLbitfield bits = 0;
@@ -274,11 +279,11 @@ void ShaderBackend::clear(ClearMask mask) {
     gl3::clear(bits);
 }
 void ShaderBackend::pushAttrib(AttribGroup group) {
-    HALVEX_RECORD(pushAttrib(group));
+    HALVEX_RECORD_STATE(pushAttrib(group));
     current_->attribStack.emplace_back(group, state());
 }
 void ShaderBackend::popAttrib() {
-    HALVEX_RECORD(popAttrib());
+    HALVEX_RECORD_STATE(popAttrib());
     if (current_->attribStack.empty()) return;
     auto [group, saved] = std::move(current_->attribStack.back());
     current_->attribStack.pop_back();
@@ -294,38 +299,38 @@ void ShaderBackend::popClientAttrib() {
 // ---- Fog, light, material ----------------------------------------------------------------
 
 void ShaderBackend::fogMode(FogMode mode) {
-    HALVEX_RECORD(fogMode(mode));
+    HALVEX_RECORD_STATE(fogMode(mode));
     state().fogExp2 = mode == FogMode::Exp2;
 }
 void ShaderBackend::fogColor(const float rgba[4]) {
     const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
-    HALVEX_RECORD(fogColor(c.data()));
+    HALVEX_RECORD_STATE(fogColor(c.data()));
     for (int i = 0; i < 4; ++i) state().fogColor[i] = std::clamp(c[i], 0.0f, 1.0f);
 }
 void ShaderBackend::fogDensity(float density) {
-    HALVEX_RECORD(fogDensity(density));
+    HALVEX_RECORD_STATE(fogDensity(density));
     state().fogDensity = density;
 }
 void ShaderBackend::fogStart(float start) {
-    HALVEX_RECORD(fogStart(start));
+    HALVEX_RECORD_STATE(fogStart(start));
     state().fogStart = start;
 }
 void ShaderBackend::fogEnd(float end) {
-    HALVEX_RECORD(fogEnd(end));
+    HALVEX_RECORD_STATE(fogEnd(end));
     state().fogEnd = end;
 }
 void ShaderBackend::lightPosition(const float position[4]) {
     const std::array<float, 4> p{position[0], position[1], position[2], position[3]};
-    HALVEX_RECORD(lightPosition(p.data()));
+    HALVEX_RECORD_STATE(lightPosition(p.data()));
     state().lightEyePosition = transformPoint(state().modelView.back(), p);
 }
 void ShaderBackend::lightModelAmbient(const float rgba[4]) {
     const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
-    HALVEX_RECORD(lightModelAmbient(c.data()));
+    HALVEX_RECORD_STATE(lightModelAmbient(c.data()));
     state().sceneAmbient = c;
 }
 void ShaderBackend::colorMaterial(Face face, MaterialColor which) {
-    HALVEX_RECORD(colorMaterial(face, which));
+    HALVEX_RECORD_STATE(colorMaterial(face, which));
     ShaderState& s = state();
     s.colorMaterialAmbient = which == MaterialColor::Ambient;
     s.colorMaterialDiffuse = which == MaterialColor::Diffuse;
@@ -337,11 +342,12 @@ void ShaderBackend::colorMaterial(Face face, MaterialColor which) {
 }
 void ShaderBackend::material(Face face, MaterialColor which, const float rgba[4]) {
     const std::array<float, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
-    HALVEX_RECORD(material(face, which, c.data()));
+    HALVEX_RECORD_STATE(material(face, which, c.data()));
     if (face == Face::Back) return;  // one-sided lighting never shows the back material
     (which == MaterialColor::Ambient ? state().materialAmbient : state().materialDiffuse) = c;
 }
 
 #undef HALVEX_RECORD
+#undef HALVEX_RECORD_STATE
 
 }  // namespace draw

@@ -137,8 +137,13 @@ private:
     bool recorded(std::function<void()> word);
     void noteBoundFramebuffers();
     void applyNativeState(bool filling);
+    // Queues the stream's vertices for drawing with the current state; primitives drawn one
+    // after another with no word between them that changes the state go out as one draw.
     void drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion, float size,
                     bool filling);
+    // Draws what is queued. Every word that changes the state, or reads or writes pixels, calls
+    // it first, so queued vertices are drawn with the state they were given with.
+    void flushBatch();
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
     QuadDiagonal quadDiagonal(Primitive primitive, const std::vector<ShaderVertex>& vertices);
     bool polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon);
@@ -153,6 +158,11 @@ private:
     std::vector<ShaderVertex> pending_;
     std::vector<StreamVertex> stream_;
     std::vector<StreamVertex> lines_;
+    std::vector<StreamVertex> batch_;
+    unsigned batchMode_ = 0;
+    VertexExpansion batchExpansion_ = VertexExpansion::None;
+    float batchSize_ = 0.0f;
+    bool batchFilling_ = true;
 
     std::unordered_map<Name, std::vector<std::function<void()>>> lists_;
     Name nextList_ = 1;

@@ -97,6 +97,24 @@ void ShaderBackend::applyNativeState(bool filling) {
 void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion,
                                float size, bool filling) {
     if (stream.empty()) return;
+    if (!batch_.empty() && (glMode != batchMode_ || expansion != batchExpansion_ || size != batchSize_ ||
+                            filling != batchFilling_))
+        flushBatch();
+    batchMode_ = glMode;
+    batchExpansion_ = expansion;
+    batchSize_ = size;
+    batchFilling_ = filling;
+    batch_.insert(batch_.end(), stream.begin(), stream.end());
+    stream.clear();
+}
+
+void ShaderBackend::flushBatch() {
+    if (batch_.empty()) return;
+    std::vector<StreamVertex>& stream = batch_;
+    const unsigned glMode = batchMode_;
+    const VertexExpansion expansion = batchExpansion_;
+    const float size = batchSize_;
+    const bool filling = batchFilling_;
     const ShaderState& s = state();
     ShaderFeatures f;
     f.lighting = s.isOn(Cap::Lighting);
@@ -116,7 +134,10 @@ void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMod
     f.flat = s.shadeModel == ShadeModel::Flat;
     f.expansion = expansion;
     const ShaderProgram& p = programs_.programFor(f);
-    if (!p.program) return;
+    if (!p.program) {
+        stream.clear();
+        return;
+    }
 
     applyNativeState(filling);
     gl3::useProgram(p.program);
@@ -245,11 +266,13 @@ void ShaderBackend::genTextures(int count, Name* names) {
     for (int i = 0; i < count; ++i) textures_[names[i]] = TextureInfo{};
 }
 void ShaderBackend::deleteTextures(int count, const Name* names) {
+    flushBatch();
     gl3::deleteTextures(count, names);
     for (int i = 0; i < count; ++i) textures_.erase(names[i]);
 }
 void ShaderBackend::bindTexture(Name texture) {
     if (recorded([=, this] { bindTexture(texture); })) return;
+    flushBatch();
     state().boundTexture = texture;
     textures_.try_emplace(texture);
 }
@@ -259,6 +282,7 @@ void ShaderBackend::activeTexture(int unit) {
 }
 void ShaderBackend::texParameter(TexParam param, TexValue value) {
     if (recorded([=, this] { texParameter(param, value); })) return;
+    flushBatch();
     const GLenum name = param == TexParam::MinFilter   ? GL_TEXTURE_MIN_FILTER
                         : param == TexParam::MagFilter ? GL_TEXTURE_MAG_FILTER
                         : param == TexParam::WrapS     ? GL_TEXTURE_WRAP_S
@@ -271,14 +295,17 @@ void ShaderBackend::texParameter(TexParam param, TexValue value) {
 }
 void ShaderBackend::texEnvMode(TexEnvMode mode) {
     if (recorded([=, this] { texEnvMode(mode); })) return;
+    flushBatch();
     state().texEnv = mode;
 }
 void ShaderBackend::texGen(TexGenCoord coord, TexGenMode mode) {
     if (recorded([=, this] { texGen(coord, mode); })) return;
+    flushBatch();
     (coord == TexGenCoord::S ? state().sphereMapS : state().sphereMapT) = mode == TexGenMode::SphereMap;
 }
 void ShaderBackend::texImage2D(InternalFormat internalFormat, int width, int height, PixelFormat format,
                                const void* pixels) {
+    flushBatch();
     const bool wantsAlpha = internalFormat != InternalFormat::Components3;
     const bool hasAlpha = format == PixelFormat::Rgba;
     const int alignment = state().pixelStore.unpackAlignment;
@@ -308,6 +335,7 @@ void ShaderBackend::texImage2D(InternalFormat internalFormat, int width, int hei
 }
 void ShaderBackend::copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) {
     if (recorded([=, this] { copyTexSubImage2D(xOffset, yOffset, x, y, width, height); })) return;
+    flushBatch();
     gl3::activeTexture(GL_TEXTURE0);
     gl3::bindTexture(GL_TEXTURE_2D, state().boundTexture);
     gl3::copyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
@@ -344,6 +372,7 @@ void ShaderBackend::resetPixelTransfer() {
     // Scale 1, bias 0 and no colour map are the only transfer this backend has.
 }
 void ShaderBackend::readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) {
+    flushBatch();
     if (width <= 0 || height <= 0) return;
     // RGBA is the one layout every OpenGL ES driver reads; the caller's layout is made here.
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -386,6 +415,7 @@ void ShaderBackend::callList(Name list) {
 // ---- Framebuffers and targets ------------------------------------------------------------
 
 void ShaderBackend::bindFramebuffer(FramebufferBinding binding, Name framebuffer) {
+    flushBatch();
     const GLenum target = binding == FramebufferBinding::Read   ? GL_READ_FRAMEBUFFER
                           : binding == FramebufferBinding::Draw ? GL_DRAW_FRAMEBUFFER
                                                                 : GL_FRAMEBUFFER;
@@ -393,17 +423,25 @@ void ShaderBackend::bindFramebuffer(FramebufferBinding binding, Name framebuffer
     if (binding != FramebufferBinding::Read) state().drawFramebuffer = framebuffer;
     if (binding != FramebufferBinding::Draw) state().readFramebuffer = framebuffer;
 }
-void ShaderBackend::readBuffer(ColorBuffer) { gl3::readBuffer(GL_COLOR_ATTACHMENT0); }
+void ShaderBackend::readBuffer(ColorBuffer) {
+    flushBatch();
+    gl3::readBuffer(GL_COLOR_ATTACHMENT0);
+}
 void ShaderBackend::drawBuffer(ColorBuffer) {
+    flushBatch();
     const GLenum buffer = GL_COLOR_ATTACHMENT0;
     gl3::drawBuffers(1, &buffer);
 }
 void ShaderBackend::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1,
                                     int dstY1) {
+    flushBatch();
     applyNativeState(true);
     fbo::blitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
-void ShaderBackend::flush() { gl3::flush(); }
+void ShaderBackend::flush() {
+    flushBatch();
+    gl3::flush();
+}
 
 void ShaderBackend::noteBoundFramebuffers() {
     // While a target is current the GL bindings are its own; the window code binds the
@@ -416,6 +454,7 @@ void ShaderBackend::noteBoundFramebuffers() {
 }
 
 bool ShaderBackend::createOffscreen(OffscreenTarget& target, int width, int height, std::string& error) {
+    flushBatch();
     noteBoundFramebuffers();
     platform::FramebufferTarget framebuffer;
     const bool made = platform::createFramebufferTarget(framebuffer, width, height);
@@ -441,6 +480,7 @@ bool ShaderBackend::createOffscreen(OffscreenTarget& target, int width, int heig
 }
 
 bool ShaderBackend::growOffscreen(OffscreenTarget& target, int width, int height) {
+    flushBatch();
     OffscreenData* data = offscreenOf(target);
     if (!data || (width <= target.width && height <= target.height)) return true;
     width = std::max(width, target.width);
@@ -461,6 +501,7 @@ bool ShaderBackend::growOffscreen(OffscreenTarget& target, int width, int height
 }
 
 void ShaderBackend::useOffscreen(OffscreenTarget& target) {
+    flushBatch();
     OffscreenData* data = offscreenOf(target);
     if (!data) return;
     noteBoundFramebuffers();
@@ -470,6 +511,7 @@ void ShaderBackend::useOffscreen(OffscreenTarget& target) {
 }
 
 void ShaderBackend::useWindow(OffscreenTarget& target) {
+    flushBatch();
     if (!offscreenOf(target) || current_ == &window_) return;
     noteBoundFramebuffers();
     current_ = &window_;
@@ -478,6 +520,7 @@ void ShaderBackend::useWindow(OffscreenTarget& target) {
 }
 
 void ShaderBackend::releaseOffscreen(OffscreenTarget& target) {
+    flushBatch();
     OffscreenData* data = offscreenOf(target);
     if (!data) return;
     if (current_ == &data->target) {
@@ -532,6 +575,7 @@ void ShaderBackend::deleteBoxFilter(BoxFilter& filter) {
 
 void ShaderBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int factor, int x, int y, int width,
                                     int height, int sourceWidth, int sourceHeight) {
+    flushBatch();
     state().boundTexture = texture;
     state().viewport = {x, y, width, height};
     applyNativeState(true);
