@@ -144,6 +144,8 @@ private:
     // Draws what is queued. Every word that changes the state, or reads or writes pixels, calls
     // it first, so queued vertices are drawn with the state they were given with.
     void flushBatch();
+    // The queue to append vertices of this kind to (what is queued of another kind is drawn first).
+    std::vector<StreamVertex>& batchFor(unsigned glMode, VertexExpansion expansion, float size, bool filling);
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
     QuadDiagonal quadDiagonal(Primitive primitive, const std::vector<ShaderVertex>& vertices);
     bool polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon);
@@ -159,6 +161,10 @@ private:
     std::vector<StreamVertex> stream_;
     std::vector<StreamVertex> lines_;
     std::vector<StreamVertex> batch_;
+    std::vector<Polygon> polygons_;
+    std::vector<Polygon> outlined_;
+    std::vector<Polygon> filled_;
+    std::size_t vertexBufferBytes_ = 0;
     unsigned batchMode_ = 0;
     VertexExpansion batchExpansion_ = VertexExpansion::None;
     float batchSize_ = 0.0f;

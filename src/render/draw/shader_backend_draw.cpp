@@ -97,6 +97,13 @@ void ShaderBackend::applyNativeState(bool filling) {
 void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion,
                                float size, bool filling) {
     if (stream.empty()) return;
+    std::vector<StreamVertex>& batch = batchFor(glMode, expansion, size, filling);
+    batch.insert(batch.end(), stream.begin(), stream.end());
+    stream.clear();
+}
+
+std::vector<StreamVertex>& ShaderBackend::batchFor(unsigned glMode, VertexExpansion expansion, float size,
+                                                   bool filling) {
     if (!batch_.empty() && (glMode != batchMode_ || expansion != batchExpansion_ || size != batchSize_ ||
                             filling != batchFilling_))
         flushBatch();
@@ -104,8 +111,7 @@ void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMod
     batchExpansion_ = expansion;
     batchSize_ = size;
     batchFilling_ = filling;
-    batch_.insert(batch_.end(), stream.begin(), stream.end());
-    stream.clear();
+    return batch_;
 }
 
 void ShaderBackend::flushBatch() {
@@ -177,8 +183,13 @@ void ShaderBackend::flushBatch() {
     }
     gl3::bindVertexArray(vertexArray_);
     gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.size() * sizeof(StreamVertex)), stream.data(),
-                    GL_STREAM_DRAW);
+    // The buffer keeps its storage from draw to draw and grows when a batch needs more.
+    const std::size_t bytes = stream.size() * sizeof(StreamVertex);
+    if (bytes > vertexBufferBytes_) {
+        vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
+        gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes_), nullptr, GL_STREAM_DRAW);
+    }
+    gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), stream.data());
     gl3::drawArrays(glMode, 0, static_cast<GLsizei>(stream.size()));
     stream.clear();
 }
@@ -223,21 +234,22 @@ QuadDiagonal ShaderBackend::quadDiagonal(Primitive primitive, const std::vector<
 void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
     const ShaderState& s = state();
     if (primitive == Primitive::Points) {
-        appendPoints(vertices, stream_);
-        drawStream(stream_, GL_TRIANGLES, VertexExpansion::Point, drawnPointSize(s.pointSize), false);
+        appendPoints(vertices, batchFor(GL_TRIANGLES, VertexExpansion::Point, drawnPointSize(s.pointSize), false));
         return;
     }
     const bool flat = s.shadeModel == ShadeModel::Flat;
     const QuadDiagonal diagonal = quadDiagonal(primitive, vertices);
-    const std::vector<Polygon> polygons = polygonsOf(primitive, static_cast<int>(vertices.size()));
+    std::vector<Polygon>& polygons = polygons_;
+    polygonsOf(primitive, static_cast<int>(vertices.size()), polygons);
     if (s.frontMode == PolygonMode::Fill && s.backMode == PolygonMode::Fill) {
-        appendTriangles(vertices, polygons, flat, diagonal, stream_);
-        drawStream(stream_, GL_TRIANGLES, VertexExpansion::None, 0.0f, true);
+        appendTriangles(vertices, polygons, flat, diagonal, batchFor(GL_TRIANGLES, VertexExpansion::None, 0.0f, true));
         return;
     }
     // Line mode: the polygons that survive culling are drawn as their outlines.
-    std::vector<Polygon> outlined;
-    std::vector<Polygon> filled;
+    std::vector<Polygon>& outlined = outlined_;
+    std::vector<Polygon>& filled = filled_;
+    outlined.clear();
+    filled.clear();
     for (const Polygon& polygon : polygons) {
         if (!polygonShown(vertices, polygon)) continue;
         const bool bothLine = s.frontMode == PolygonMode::Line && s.backMode == PolygonMode::Line;
@@ -598,6 +610,7 @@ void ShaderBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int f
     gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(StreamVertex)), stream_.data(),
                     GL_STREAM_DRAW);
+    vertexBufferBytes_ = stream_.size() * sizeof(StreamVertex);
     gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
     stream_.clear();
 }

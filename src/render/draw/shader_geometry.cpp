@@ -7,6 +7,12 @@ namespace draw {
 
 std::vector<Polygon> polygonsOf(Primitive primitive, int n) {
     std::vector<Polygon> polygons;
+    polygonsOf(primitive, n, polygons);
+    return polygons;
+}
+
+void polygonsOf(Primitive primitive, int n, std::vector<Polygon>& polygons) {
+    polygons.clear();
     auto triangle = [&polygons](int a, int b, int c, int provoking) {
         polygons.push_back(Polygon{3, {a, b, c, 0}, provoking});
     };
@@ -36,7 +42,6 @@ std::vector<Polygon> polygonsOf(Primitive primitive, int n) {
         for (int i = 0; i + 3 < n; i += 2) polygons.push_back(Polygon{4, {i, i + 1, i + 3, i + 2}, i + 3});
         break;
     }
-    return polygons;
 }
 
 namespace {

@@ -35,7 +35,8 @@ struct Polygon {
     int provoking = 0;
 };
 
-// The polygons of a filled primitive (none for points), in drawing order.
+// The polygons of a filled primitive (none for points), in drawing order, into out (emptied first).
+void polygonsOf(Primitive primitive, int vertexCount, std::vector<Polygon>& out);
 std::vector<Polygon> polygonsOf(Primitive primitive, int vertexCount);
 
 // Which diagonal a quad (a, b, c, d) is cut along: a-c gives (a, b, c) and (a, c, d); b-d
