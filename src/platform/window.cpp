@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/gl_entry_points.h"
+
 namespace platform {
 
 namespace {
