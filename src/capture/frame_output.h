@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl_entry_points.h"
+#include "platform/framebuffer_target.h"
 #include "render/draw/draw.h"
 
 struct FrameOutput {

@@ -5,6 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gl_entry_points.h"
+#include "platform/framebuffer_target.h"
 
 void readScreen(const platform::FramebufferTarget& screen, std::vector<uint8_t>& rgb);

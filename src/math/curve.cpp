@@ -6,6 +6,7 @@
 
 #include "math/scalar.h"
 #include "render/draw/draw.h"
+#include "render/draw/quad_triangles.h"
 
 // Index rule for short curves: every neighbour index is finally reduced modulo the point
 // count. For curves of three or more points the reduction changes nothing (the indices are
@@ -206,7 +207,9 @@ void tube(Curve& curve, const Vec3& up, double start, double end, int segments, 
 
 void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, draw::Name texture) {
     draw::bindTexture(texture);
-    draw::begin(draw::Primitive::QuadStrip);
+    // The ribbon twists along the curve, so its quads are not planar: drawn as triangles.
+    draw::begin(draw::Primitive::Triangles);
+    draw::QuadStripAsTriangles strip;
     Vec3 prev(0, 0, 0);
     const int N = curve.pointCount;
     for (int i = 0; i < steps; ++i) {
@@ -219,10 +222,17 @@ void ribbon(const Vec3& eye, Curve& curve, int steps, double halfWidth, draw::Na
         const float v = static_cast<float>(static_cast<double>(i) / steps);
         const Vec3 left = P.add(side.scale(halfWidth));
         const Vec3 right = P.sub(side.scale(halfWidth));
-        draw::texCoord(0.0f, v);
-        draw::vertex(static_cast<float>(left.x), static_cast<float>(left.y), static_cast<float>(left.z));
-        draw::texCoord(1.0f, v);
-        draw::vertex(static_cast<float>(right.x), static_cast<float>(right.y), static_cast<float>(right.z));
+        draw::QuadCorner leftCorner, rightCorner;
+        leftCorner.x = static_cast<float>(left.x);
+        leftCorner.y = static_cast<float>(left.y);
+        leftCorner.z = static_cast<float>(left.z);
+        leftCorner.t = v;
+        rightCorner.x = static_cast<float>(right.x);
+        rightCorner.y = static_cast<float>(right.y);
+        rightCorner.z = static_cast<float>(right.z);
+        rightCorner.s = 1.0f;
+        rightCorner.t = v;
+        strip.add(leftCorner, rightCorner);
         prev = P;
     }
     draw::end();

@@ -10,6 +10,8 @@
 
 #include <type_traits>
 
+#include "platform/framebuffer_target.h"
+
 namespace platform {
 
 // The address of a GL function of the current context's driver, or null.
@@ -75,22 +77,3 @@ extern PFNGLUNIFORM2FPROC uniform2f;
 extern PFNGLACTIVETEXTUREPROC activeTexture;
 
 }  // namespace glsl
-
-namespace platform {
-
-// A framebuffer object with an RGBA8 colour and a depth24/stencil8 renderbuffer.
-struct FramebufferTarget {
-    GLuint framebuffer = 0;
-    GLuint colorBuffer = 0;
-    GLuint depthStencilBuffer = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Creates the target on the current context and leaves it bound for drawing and reading.
-// Returns false (with nothing left behind) when the driver cannot make it complete.
-bool createFramebufferTarget(FramebufferTarget& target, int width, int height);
-// Deletes what exists of the target on the current context; safe on an empty target.
-void deleteFramebufferTarget(FramebufferTarget& target);
-
-}  // namespace platform

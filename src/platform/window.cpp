@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/gl_entry_points.h"
+
 namespace platform {
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/gl_entry_points.h"
+#include "platform/framebuffer_target.h"
 
 namespace platform {
 

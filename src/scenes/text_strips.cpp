@@ -10,6 +10,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/draw/draw.h"
+#include "render/draw/quad_triangles.h"
 #include "render/draw_state.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
@@ -45,9 +46,14 @@ double cornerHeight(const MainDemo& demo, double x, double y, double T) {
     return (p0 + (p1 - p0) * w) * k;
 }
 
-void emitCorner(const Vec3& c, double u, double v) {
-    draw::texCoord(static_cast<float>(u), static_cast<float>(v));
-    draw::vertex(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z));
+draw::QuadCorner corner(const Vec3& c, double u, double v) {
+    draw::QuadCorner corner;
+    corner.x = static_cast<float>(c.x);
+    corner.y = static_cast<float>(c.y);
+    corner.z = static_cast<float>(c.z);
+    corner.s = static_cast<float>(u);
+    corner.t = static_cast<float>(v);
+    return corner;
 }
 
 // Colour of a name-plate segment from the height H of its first corner (0 for none).
@@ -61,7 +67,8 @@ void emitStrip(const MainDemo& demo, const StripLayout& layout, const Vec3& orig
     const double v0 = row * layout.rowHeight;
     const double v1 = (row + 1) * layout.rowHeight;
 
-    if (!layout.quadsPerSegment) draw::begin(draw::Primitive::Quads);
+    // The lifted corners of a segment are not coplanar: each is drawn as two triangles.
+    if (!layout.quadsPerSegment) draw::begin(draw::Primitive::Triangles);
     for (int i = 0; i < layout.segments; ++i) {
         const double s0 = layout.segmentStep * i - layout.segmentStart;
         const double s1 = layout.segmentStep * (i + 1) - layout.segmentStart;
@@ -77,12 +84,9 @@ void emitStrip(const MainDemo& demo, const StripLayout& layout, const Vec3& orig
         c2.z = cornerHeight(demo, c2.x, c2.y, T);
         c3.z = cornerHeight(demo, c3.x, c3.y, T);
         c4.z = cornerHeight(demo, c4.x, c4.y, T);
-        if (layout.quadsPerSegment) draw::begin(draw::Primitive::Quads);
+        if (layout.quadsPerSegment) draw::begin(draw::Primitive::Triangles);
         if (segmentColour) segmentColour(f, c1.z);
-        emitCorner(c1, u0, v0);
-        emitCorner(c2, u0, v1);
-        emitCorner(c3, u1, v1);
-        emitCorner(c4, u1, v0);
+        draw::quadAsTriangles(corner(c1, u0, v0), corner(c2, u0, v1), corner(c3, u1, v1), corner(c4, u1, v0));
         if (layout.quadsPerSegment) draw::end();
     }
     if (!layout.quadsPerSegment) draw::end();

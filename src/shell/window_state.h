@@ -1,7 +1,7 @@
 #pragma once
 // The state of the show window, one instance for the process.
 
-#include "platform/gl_entry_points.h"
+#include "platform/framebuffer_target.h"
 
 struct WindowState {
     bool videoStarted = false;

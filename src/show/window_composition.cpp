@@ -7,6 +7,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/draw/draw.h"
+#include "render/draw/quad_triangles.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
@@ -35,7 +36,10 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
     const double across = screenShareAcross();
     const double up = screenShareUp();
     draw::disable(draw::Cap::CullFace);
-    draw::begin(draw::Primitive::QuadStrip);
+    // Neighbouring rows are shifted by different amounts, so their quads are not planar:
+    // drawn as triangles.
+    draw::begin(draw::Primitive::Triangles);
+    draw::QuadStripAsTriangles strip;
     for (int i = 0; i < kStripRows; ++i) {
         const double y = 0.0065 * i - 1.3;
         const double v = 0.0025 * i * up;
@@ -43,11 +47,20 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
         const double a = 0.28 * spectrum[i / kBandRows] + 0.14 * spectrum[-k];
         double d = 10000 * a * a * a * (0.0025 * i) * w;
         if ((i / kBandRows) % 2 == 0) d = -d;
-        colour(2 * d, 0.35 * b * b * b + d, 0.35 * b * b);
-        draw::texCoord(static_cast<float>(d), static_cast<float>(v));
-        draw::vertex(static_cast<float>(0.2 * d), static_cast<float>(y), 1.3f);
-        draw::texCoord(static_cast<float>(d + across), static_cast<float>(v));
-        draw::vertex(0.0f, static_cast<float>(y), -1.3f);
+        draw::QuadCorner left;
+        left.coloured = true;
+        left.r = static_cast<float>(2 * d);
+        left.g = static_cast<float>(0.35 * b * b * b + d);
+        left.b = static_cast<float>(0.35 * b * b);
+        draw::QuadCorner right = left;
+        left.x = static_cast<float>(0.2 * d);
+        left.y = right.y = static_cast<float>(y);
+        left.z = 1.3f;
+        right.z = -1.3f;
+        left.s = static_cast<float>(d);
+        right.s = static_cast<float>(d + across);
+        left.t = right.t = static_cast<float>(v);
+        strip.add(left, right);
     }
     draw::end();
     draw::enable(draw::Cap::CullFace);

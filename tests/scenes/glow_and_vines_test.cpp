@@ -46,10 +46,10 @@ TEST_F(GlowAndVinesGL, VinesSpinOnlyBetweenOneHundredFiftyThreeAndOneHundredSeve
     auto demo = makeDemo();
     auto ctx = makeContext();
     ctx->cameraEye = Vec3(0, 2, 0.5);
-    // Six ribbons of 400 steps: one quad strip of 399 quads each.
+    // Six ribbons of 400 steps: 399 quads each, each quad two triangles.
     const std::pair<double, GLuint> cases[] = {{153, 0}, {153.5, 6 * 399}, {176.9, 6 * 399}, {177, 0}};
     for (const auto& [T, quads] : cases)
-        EXPECT_EQ(countPrimitives([&] { scenes::drawVines(*demo, *ctx, T); }), quads) << "T = " << T;
+        EXPECT_EQ(countPrimitives([&] { scenes::drawVines(*demo, *ctx, T); }), 2 * quads) << "T = " << T;
 }
 
 TEST_F(GlowAndVinesGL, GlowDiscRisesDimsAtOneHundredSixtySevenAndReturns) {

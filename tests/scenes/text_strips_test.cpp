@@ -20,7 +20,8 @@ TEST_F(TextStripsGL, NamePlatesAreBlackOnAnEmptyFluidAndGlowOnABrightOne) {
     lookStraightDown();
 
     auto dark = makeDemo(0);
-    EXPECT_EQ(countPrimitives([&] { scenes::drawNamePlates(*dark, *ctx, 45); }), 3u * 80u);
+    // Three plates of 80 segments, each segment two triangles.
+    EXPECT_EQ(countPrimitives([&] { scenes::drawNamePlates(*dark, *ctx, 45); }), 2u * 3u * 80u);
     EXPECT_EQ(maxByte(readRgb(0, 0, 800, 600)), 0);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -47,7 +48,7 @@ TEST_F(TextStripsGL, LighteningStripsOnlyBrightenWhatLiesBelow) {
 
 struct WindowCase {
     double T;
-    GLuint lightening, additive, plates;  // quads issued by blocks 12, 13 and 14
+    GLuint lightening, additive, plates;  // segments (quads) issued by blocks 12, 13 and 14
 };
 
 TEST_F(TextStripsGL, EachFamilyDrawsInItsOwnWindow) {
@@ -59,9 +60,10 @@ TEST_F(TextStripsGL, EachFamilyDrawsInItsOwnWindow) {
         {99.1, 0, 0, 0},
     };
     for (const WindowCase& c : cases) {
-        EXPECT_EQ(countPrimitives([&] { scenes::drawLighteningStrips(*demo, *ctx, c.T); }), c.lightening) << c.T;
-        EXPECT_EQ(countPrimitives([&] { scenes::drawAdditiveStrips(*demo, *ctx, c.T); }), c.additive) << c.T;
-        EXPECT_EQ(countPrimitives([&] { scenes::drawNamePlates(*demo, *ctx, c.T); }), c.plates) << c.T;
+        // Each segment is drawn as two triangles.
+        EXPECT_EQ(countPrimitives([&] { scenes::drawLighteningStrips(*demo, *ctx, c.T); }), 2 * c.lightening) << c.T;
+        EXPECT_EQ(countPrimitives([&] { scenes::drawAdditiveStrips(*demo, *ctx, c.T); }), 2 * c.additive) << c.T;
+        EXPECT_EQ(countPrimitives([&] { scenes::drawNamePlates(*demo, *ctx, c.T); }), 2 * c.plates) << c.T;
     }
 }
 

@@ -1,6 +1,7 @@
 // The whole shell in this process, on the virtual clock: start-up, frames, the Escape fade
 // and its end.
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
