@@ -6,15 +6,6 @@
 #include "math/billboard.h"
 #include "math/scalar.h"
 
-FadeLevel fadeLevel(double time, double fadeStart) {
-    FadeLevel level;
-    const double a = (time - fadeStart) * kFadeRate;
-    level.f = clamp01(a);
-    level.volume = static_cast<int>(255.0 - 255.0 * level.f);
-    level.finished = level.f > kFadeEnd;
-    return level;
-}
-
 void darkenFrame(double f) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
