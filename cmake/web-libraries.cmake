@@ -45,7 +45,7 @@ function(halvex_web_program target)
     -sMODULARIZE=0
     -sFORCE_FILESYSTEM=1
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    "-sEXPORTED_FUNCTIONS=['_main','_halvex3_play','_halvex3_escape']"
+    "-sEXPORTED_FUNCTIONS=['_main','_halvex3_play','_halvex3_escape','_halvex3_show_time','_halvex3_music_time']"
     "-sEXPORTED_RUNTIME_METHODS=['callMain']"
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
     --preload-file "${HALVEX_WEB_DATA_DIR}@/data")

@@ -215,3 +215,13 @@ int runWebShow(const ShowOptions& options) {
         return webShow().status;
     });
 }
+
+// Read by the page's tests (exported by name at link time): the show time, and the music's
+// playback position in seconds, which the show time follows.
+extern "C" double halvex3_show_time() { return webShow().phase == Phase::Playing ? demoClock().time : 0.0; }
+
+extern "C" double halvex3_music_time() {
+    if (webShow().phase != Phase::Playing) return 0.0;
+    const int rate = musicFrequency();
+    return rate > 0 ? static_cast<double>(musicPosition()) / rate : 0.0;
+}
