@@ -22,10 +22,10 @@ target_link_libraries(halvex_web_glu_tess INTERFACE ${HALVEX_WEB_DEPS}/lib/libGL
 list(APPEND HALVEX_PLATFORM_LIBRARIES halvex_web_glu_tess)
 set(HALVEX_GL_LIBRARIES "")
 
-# What a web page cannot have: offline rendering to files and programs (ffmpeg, PNG), and
-# signals. The page's test mode shows its frames on the canvas instead.
+# What a web page cannot have: offline rendering to files and programs (ffmpeg, PNG), output
+# files, and signals. The page's test mode shows its frames on the canvas instead.
 set(HALVEX_WEB_EXCLUDED_SOURCES
-  "/src/capture/(capture_run|capture_progress|ffmpeg_command|ffmpeg_sink|frame_output|frame_sink_factory|frame_statistics|frame_times_file|png_folder_sink|screen_readback)\\.cpp$|/src/platform/(child_process|capture_signals|headless_gl)_?[a-z]*\\.cpp$")
+  "/src/capture/|/src/platform/(child_process|capture_signals|headless_gl|output_files)(_[a-z]+)?\\.cpp$")
 if(NOT HALVEX_DRAWING)
   # Until the drawing layer speaks WebGL 2: everything that draws stays out.
   string(APPEND HALVEX_WEB_EXCLUDED_SOURCES

@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "capture/capture_checks.h"
 #include "shell/command_line.h"
 #include "shell/web_show.h"
 #include "shell/window_state.h"
@@ -27,11 +26,6 @@ int main(int argc, char** argv) {
             break;
     }
     const ShowOptions& options = command.options;
-    std::string error;
-    if (options.capture && !checkCaptureTimes(options.captureOptions, error)) {
-        std::fprintf(stderr, "halvex3: %s\n", error.c_str());
-        return 2;
-    }
     runMode().noSound = options.noSound;
     // The page loads the show's data folder into the program's file system before it starts.
     const std::string folder = options.dataDir.empty() ? std::string("/data") : options.dataDir;

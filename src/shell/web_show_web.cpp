@@ -13,13 +13,13 @@
 #include "platform/web_page.h"
 #include "shell/command_line.h"
 #include "shell/fade.h"
+#include "shell/frame_loop.h"
 #include "shell/window_state.h"
 #include "timing/demo_clock.h"
 #include "timing/timer.h"
 
 #ifndef HALVEX_WITHOUT_DRAWING
 #include "shell/display.h"
-#include "shell/frame_loop.h"
 #endif
 
 namespace {
