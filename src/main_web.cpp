@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/message_box.h"
 #include "shell/command_line.h"
 #include "shell/web_show.h"
 #include "shell/window_state.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
             break;
     }
     const ShowOptions& options = command.options;
+    // The page shows what went wrong from the program's error lines: a browser's alert box
+    // would stop the page (and its tests) until someone clicks it.
+    platform::setDialogsEnabled(false);
     runMode().noSound = options.noSound;
     // The page loads the show's data folder into the program's file system before it starts.
     const std::string folder = options.dataDir.empty() ? std::string("/data") : options.dataDir;
