@@ -36,6 +36,7 @@ endif()
 
 # The program, its page and its data folder, preloaded into the program's file system at
 # /data before main() runs (the page fetches the file itself to show the progress).
+set(HALVEX_WEB_LIBRARY_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/web-library-functions.json)
 function(halvex_web_program target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
@@ -46,7 +47,8 @@ function(halvex_web_program target)
     -sFORCE_FILESYSTEM=1
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     "-sEXPORTED_FUNCTIONS=['_main','_halvex3_play','_halvex3_escape','_halvex3_show_time','_halvex3_music_time']"
-    "-sEXPORTED_RUNTIME_METHODS=['callMain']"
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    # SDL's sound output calls these JavaScript helpers; their names begin with "$", which
+    # does not survive the build tool's quoting, so they are read from a file.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${HALVEX_WEB_LIBRARY_FUNCTIONS}"
     --preload-file "${HALVEX_WEB_DATA_DIR}@/data")
 endfunction()
