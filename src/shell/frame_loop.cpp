@@ -100,7 +100,8 @@ void endShow() {
 
 int runFrameLoop() {
     // How the loop ended: the show over (ended by itself or faded out) or the window closed.
-    static bool showOver = false;
+    static bool showOver;
+    showOver = false;
     auto step = [] {
         platform::WindowEvent event;
         if (platform::pollWindowEvent(event)) {

@@ -19,7 +19,9 @@
 #include "timing/timer.h"
 
 #ifndef HALVEX_WITHOUT_DRAWING
+#include "platform/window.h"
 #include "shell/display.h"
+#include "shell/window_proc.h"
 #endif
 
 namespace {
@@ -93,12 +95,20 @@ bool startShow() {
 }
 
 bool showFrame() {
+    // The canvas's events (keys, size): a page cannot be closed from inside, so a quit
+    // changes nothing.
+    platform::WindowEvent event;
+    while (platform::pollWindowEvent(event)) windowProc(event);
     if (updateFrame() == FrameOutcome::ShowOver) return false;
     checkEscape();
     return true;
 }
 
-void presentShowFrame() { presentFrame(); }
+void presentShowFrame() {
+    presentFrame();
+    // The page resizes the canvas with the browser window (and on full screen).
+    followWindowSize();
+}
 
 void endShowInPage() { endShow(); }
 
