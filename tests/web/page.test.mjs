@@ -75,11 +75,18 @@ function waitForLine(page, log, prefix, timeout = 600_000) {
 const drawsNoPictures = log => log.lines.some(line => line.includes("this build draws no pictures"));
 
 describe("the web page", () => {
-  test("loads without a console error and offers Play", async () => {
+  test("loads without a console error, with its bar full, and offers Play; F switches full screen", async () => {
     const { page, log } = await openPage("/");
     await page.locator("#play").waitFor({ state: "visible", timeout: 300_000 });
     assert.deepEqual(log.errors, []);
     assert.equal(await page.locator("#failure").isVisible(), false);
+    // The music is decoded before Play is offered: the bar's last word is the music, done.
+    assert.equal(await page.locator("#bar > div").evaluate(bar => parseFloat(bar.style.width)), 100);
+    assert.match(await page.locator("#what").innerText(), /music/);
+    await page.keyboard.press("f");
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 30_000 });
+    await page.keyboard.press("f");
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 30_000 });
     await page.close();
   });
 
