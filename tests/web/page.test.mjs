@@ -90,7 +90,7 @@ describe("the web page", () => {
     await page.close();
   });
 
-  test("Play starts the sound, the clock follows the music, and Escape fades out to the end", async () => {
+  test("Play starts the sound, the clock follows the music, Escape fades out to the end, and it plays again", async () => {
     const { page, log } = await openPage("/");
     await page.locator("#play").click({ timeout: 300_000 });
     await page.waitForFunction(() => window.Module.SDL2?.audioContext?.state === "running", null,
@@ -107,7 +107,10 @@ describe("the web page", () => {
     await page.keyboard.press("Escape");
     await page.locator("#end").waitFor({ state: "visible", timeout: 120_000 });
     assert.match(await page.locator("#end").innerText(), /The show has ended/);
-    assert.equal(await page.locator("#again").isVisible(), true);
+    assert.deepEqual(log.errors, []);
+    // Playing again loads the page afresh, which offers Play once more.
+    await page.locator("#again").click();
+    await page.locator("#play").waitFor({ state: "visible", timeout: 300_000 });
     assert.deepEqual(log.errors, []);
     await page.close();
   });
