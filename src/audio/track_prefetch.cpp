@@ -94,6 +94,18 @@ void prefetchTrack(const char* path) {
     }
 }
 
+void provideDecodedTrack(const char* path, platform::DecodedTrack track) {
+    dropTrackPrefetch();
+    gPrefetchPath = path;
+    // Both the opening and the whole are this track, ready now: no thread is involved.
+    std::promise<PrefetchedTrack> opening;
+    std::promise<PrefetchedTrack> whole;
+    opening.set_value(PrefetchedTrack{track, true, {}, true});
+    whole.set_value(PrefetchedTrack{std::move(track), true, {}, true});
+    gPrefetchOpening = opening.get_future();
+    gPrefetch = whole.get_future();
+}
+
 bool trackPrefetched(const char* path) {
     return gPrefetch.valid() && gPrefetchOpening.valid() && gPrefetchPath == path;
 }

@@ -28,6 +28,9 @@ struct PrefetchedTrack {
 // Starts decoding path (dropping an earlier prefetch). Without a thread to be had, nothing
 // is prefetched.
 void prefetchTrack(const char* path);
+// Hands over a track decoded beforehand by the caller (a program without threads decodes it
+// in pieces between frames): the next load of this path takes it as it would a prefetch.
+void provideDecodedTrack(const char* path, platform::DecodedTrack track);
 // A prefetch of this path is there to be taken.
 bool trackPrefetched(const char* path);
 // Takes the prefetched track: with whole, lets the rest go at once and waits for the whole

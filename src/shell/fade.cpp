@@ -4,15 +4,6 @@
 #include "math/scalar.h"
 #include "render/draw/draw.h"
 
-FadeLevel fadeLevel(double time, double fadeStart) {
-    FadeLevel level;
-    const double a = (time - fadeStart) * kFadeRate;
-    level.f = clamp01(a);
-    level.volume = static_cast<int>(255.0 - 255.0 * level.f);
-    level.finished = level.f > kFadeEnd;
-    return level;
-}
-
 void darkenFrame(double f) {
     draw::pushAttrib(draw::AttribGroup::All);
     draw::pushMatrix();

@@ -1,6 +1,8 @@
 #pragma once
 // The end of the show and the Escape fade-out: both are decided on the show time.
 
+#include "math/scalar.h"
+
 // The show ends at the first frame whose show time exceeds the single-precision 191.15.
 inline constexpr double kEndTime = static_cast<double>(191.15f);
 // The fade runs at the single-precision 0.8 per second and ends past the single-precision
@@ -16,7 +18,15 @@ struct FadeLevel {
     bool finished = false;
 };
 
-FadeLevel fadeLevel(double time, double fadeStart);
+// Inline, so that a build without the drawing (see web_show.h) has the fade of the sound.
+inline FadeLevel fadeLevel(double time, double fadeStart) {
+    FadeLevel level;
+    const double a = (time - fadeStart) * kFadeRate;
+    level.f = clamp01(a);
+    level.volume = static_cast<int>(255.0 - 255.0 * level.f);
+    level.finished = level.f > kFadeEnd;
+    return level;
+}
 
 // Multiplies every pixel of the current picture by 1 - f, leaving all GL state as it was.
 void darkenFrame(double f);

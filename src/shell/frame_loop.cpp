@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include "audio/music.h"
+#include "platform/frame_driver.h"
 #include "platform/window.h"
 #include "render/draw/draw.h"
 #include "render/pbuffer.h"
@@ -97,16 +98,19 @@ void endShow() {
 }
 
 int runFrameLoop() {
-    for (;;) {
+    // How the loop ended: the show over (ended by itself or faded out) or the window closed.
+    static bool showOver;
+    showOver = false;
+    auto step = [] {
         platform::WindowEvent event;
         if (platform::pollWindowEvent(event)) {
-            if (windowProc(event) == WindowProcResult::Quit) break;
-            continue;
+            return windowProc(event) == WindowProcResult::Quit ? platform::FrameStep::Stop
+                                                               : platform::FrameStep::Continue;
         }
         if (windowState().active) {
             if (updateFrame() == FrameOutcome::ShowOver) {
-                endShow();
-                return 0;
+                showOver = true;
+                return platform::FrameStep::Stop;
             }
         } else {
             // Minimised: no frame is computed; wait for the restore instead of spinning.
@@ -115,8 +119,15 @@ int runFrameLoop() {
         checkEscape();
         presentFrame();
         followWindowSize();
-    }
-    // Closed by the user: no fade, the music stops with the process.
-    closeDisplay();
-    return 0;
+        return platform::FrameStep::Continue;
+    };
+    return platform::runFrames(step, [] {
+        if (showOver) {
+            endShow();
+        } else {
+            // Closed by the user: no fade, the music stops with the process.
+            closeDisplay();
+        }
+        return 0;
+    });
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "audio/sound.h"
+#include "audio/track_prefetch.h"
 #include "audio/spectrum.h"
 #include "platform/counter.h"
 #include "platform/ogg_track.h"
@@ -69,6 +73,63 @@ TEST(VirtualSound, PrefetchedTrackIsTakenWhole) {
     EXPECT_EQ(audio::soundPosition(), static_cast<uint32_t>(direct.frameCount()));
     audio::soundClose();
     platform::useRealCounter();
+}
+
+// A track decoded beforehand and handed over (as the web page does after decoding it in
+// pieces) is the one played: nothing is decoded again, and the spectrum at a position is,
+// value for value, that of the file decoded in one go.
+TEST(VirtualSound, HandedOverTrackIsPlayed) {
+    TempDir dir;
+    const std::string path = dir.file("track.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 4.0, 1000.0, 0.7)));
+    platform::DecodedTrack direct;
+    std::string error;
+    ASSERT_TRUE(platform::decodeOggFile(path.c_str(), direct, error)) << error;
+    platform::DecodedTrack handed = direct;
+
+    platform::useVirtualCounter(kRate);
+    audio::provideDecodedTrack(path.c_str(), std::move(handed));
+    // The file is gone: a load that decoded it again would fail.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::Virtual, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    audio::soundPlay();
+    audio::soundSetPosition(0);
+    audio::soundEnableSpectrum(true);
+    platform::advanceVirtualCounter(3 * kRate);
+    ASSERT_EQ(audio::soundPosition(), static_cast<uint32_t>(3 * kRate));
+    float expected[audio::kSpectrumSize];
+    audio::computeSpectrum(direct.samples.data(), direct.frameCount(), direct.channels, 3 * kRate, expected);
+    const float* spectrum = audio::soundSpectrum();
+    for (int k = 0; k < audio::kSpectrumSize; ++k) ASSERT_EQ(spectrum[k], expected[k]) << k;
+    platform::advanceVirtualCounter(2 * kRate);
+    EXPECT_TRUE(audio::soundFinished());
+    EXPECT_EQ(audio::soundPosition(), static_cast<uint32_t>(direct.frameCount()));
+    audio::soundClose();
+    platform::useRealCounter();
+}
+
+// Live playback on a device starts from the handed-over track as well (it takes a track's
+// opening, which here is the whole), without the file.
+TEST(HandedOverTrackSilentDevice, PlaysWithoutTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("track.ogg");
+    ASSERT_TRUE(writeOggVorbis(path, kRate, 2, sineSamples(kRate, 2, 1.0, 1000.0, 0.7)));
+    platform::DecodedTrack track;
+    std::string error;
+    ASSERT_TRUE(platform::decodeOggFile(path.c_str(), track, error)) << error;
+    std::filesystem::remove(path);
+    const size_t frames = track.frameCount();
+    audio::provideDecodedTrack(path.c_str(), std::move(track));
+    ASSERT_TRUE(audio::soundInit(kRate, audio::SoundOutput::SilentDevice, error)) << error;
+    ASSERT_TRUE(audio::soundLoadTrack(path.c_str(), error)) << error;
+    EXPECT_EQ(audio::soundFrequency(), kRate);
+    EXPECT_EQ(audio::soundTrackError(), "");
+    {
+        const platform::SoundTrackLock lock;
+        EXPECT_EQ(platform::soundTrack().frameCount(), frames);
+    }
+    audio::soundClose();
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// halvex3 in a web page: reads the arguments the page gives (its test mode, the data
+// folder), enters the data folder the page loaded, and hands over to the web show.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/message_box.h"
+#include "shell/command_line.h"
+#include "shell/web_show.h"
+#include "shell/window_state.h"
+
+int main(int argc, char** argv) {
+    const CommandLine command = parseCommandLine(argc, argv);
+    switch (command.action) {
+        case CommandAction::Help:
+            std::fputs(usageText(), stdout);
+            return 0;
+        case CommandAction::Version:
+            std::printf("halvex3 %s\n", HALVEX_VERSION);
+            return 0;
+        case CommandAction::Error:
+            std::fprintf(stderr, "halvex3: %s\n", command.error.c_str());
+            return 2;
+        case CommandAction::Run:
+            break;
+    }
+    const ShowOptions& options = command.options;
+    // The page shows what went wrong from the program's error lines: a browser's alert box
+    // would stop the page (and its tests) until someone clicks it.
+    platform::setDialogsEnabled(false);
+    runMode().noSound = options.noSound;
+    // The page loads the show's data folder into the program's file system before it starts.
+    const std::string folder = options.dataDir.empty() ? std::string("/data") : options.dataDir;
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "halvex3: cannot enter the data folder %s (%s)\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    return runWebShow(options);
+}
