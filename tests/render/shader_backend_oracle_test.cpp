@@ -348,6 +348,52 @@ TEST_P(ShaderOracleGL, EveryCaseMatchesTheFixedFunctionPicture) {
     }
 }
 
+// The window and the off-screen target keep a state each, as two GL contexts do: the window
+// draws a blended, lit, fogged, rotated quad; the target, drawn in between, starts from GL's
+// initial state (white, no blending, identity matrices) and changes matrices, colour and
+// switches of its own, which the window's second quad must not see.
+TEST_P(ShaderOracleGL, WindowAndOffscreenTargetKeepTheirOwnState) {
+    int windowDraws = 0;
+    // The first of the window's two drawings sets its state, the second finds it kept.
+    auto windowDraw = [&windowDraws] {
+        if (windowDraws++ % 2 == 0) {
+            camera();
+            showLight();
+            fogOn();
+            enable(Cap::Blend);
+            blendFunc(Blend::One, Blend::One);
+            rotate(20, 0, 0, 1);
+        }
+        color(0.3f, 0.2f, 0.1f);
+        bumpyGrid();
+    };
+    auto targetDraw = [] {
+        // GL's initial state: white, unlit, unblended, identity matrices.
+        begin(Primitive::Quads);
+        vertex(-0.5f, -0.5f, 0), vertex(0.5f, -0.5f, 0), vertex(0.5f, 0.5f, 0), vertex(-0.5f, 0.5f, 0);
+        end();
+        matrixMode(MatrixMode::Projection);
+        scale(0.1f, 0.1f, 0.1f);
+        color(0, 1, 0);
+        enable(Cap::CullFace);
+        cullFace(Face::FrontAndBack);
+    };
+    OraclePicture fixedWindow, fixedTarget, shaderWindow, shaderTarget;
+    std::string error;
+    ASSERT_TRUE(drawOracleTargets(platform::GlProfile::Compatibility, kSide, windowDraw, targetDraw, fixedWindow,
+                                  fixedTarget, error))
+        << error;
+    ASSERT_TRUE(drawOracleTargets(GetParam(), kSide, windowDraw, targetDraw, shaderWindow, shaderTarget, error))
+        << error;
+    // The target's quad covers its middle half in white, exactly.
+    EXPECT_EQ(fixedTarget.rgba[(16 * kSide + 16) * 4], 255);
+    EXPECT_EQ(comparePictures(fixedTarget, shaderTarget, 0).pixelsOver, 0)
+        << differenceMap(fixedTarget, shaderTarget, 0);
+    // The window's picture is twice the lit, fogged grid added up; rounding as in those cases.
+    const PictureDifference d = comparePictures(fixedWindow, shaderWindow, 2);
+    EXPECT_EQ(d.pixelsOver, 0) << "largest " << d.largest << "\n" << differenceMap(fixedWindow, shaderWindow, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(CoreAndEs, ShaderOracleGL,
                          ::testing::Values(platform::GlProfile::Core, platform::GlProfile::Es),
                          [](const auto& info) { return info.param == platform::GlProfile::Core ? "Core" : "Es"; });

@@ -50,6 +50,56 @@ bool drawOraclePicture(platform::GlProfile profile, int width, int height, const
     return made;
 }
 
+namespace {
+void readInto(OraclePicture& picture, int size) {
+    picture.width = picture.height = size;
+    picture.rgba.assign(static_cast<std::size_t>(size * size * 4), 0);
+    draw::pixelStore(draw::PixelStore::PackAlignment, 1);
+    draw::readPixels(0, 0, size, size, draw::PixelFormat::Rgba, picture.rgba.data());
+}
+}  // namespace
+
+bool drawOracleTargets(platform::GlProfile profile, int size, const std::function<void()>& windowDraw,
+                       const std::function<void()>& targetDraw, OraclePicture& window, OraclePicture& target,
+                       std::string& error) {
+    void* previousWindow = platform::currentWindow();
+    void* previousContext = platform::currentContext();
+    platform::HeadlessGl gl;
+    if (!platform::openHeadlessGl(gl, size, size, error, profile)) return false;
+    std::unique_ptr<draw::ShaderBackend> shader;
+    if (profile != platform::GlProfile::Compatibility) {
+        shader = std::make_unique<draw::ShaderBackend>(profile == platform::GlProfile::Es ? draw::ShaderDialect::GlslEs300
+                                                                                          : draw::ShaderDialect::Glsl330);
+        draw::useBackend(*shader);
+    } else {
+        draw::useBackend(draw::fixedBackend());
+    }
+    draw::OffscreenTarget offscreen;
+    const bool made = draw::createOffscreen(offscreen, size, size, error);
+    if (made) {
+        draw::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
+        windowDraw();
+        draw::useOffscreen(offscreen);
+        draw::viewport(0, 0, size, size);
+        draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
+        targetDraw();
+        readInto(target, size);
+        draw::useWindow(offscreen);
+        windowDraw();
+        readInto(window, size);
+        draw::releaseOffscreen(offscreen);
+    }
+    shader.reset();
+    draw::useBackend(draw::fixedBackend());
+    platform::closeHeadlessGl(gl);
+    if (previousWindow && previousContext) {
+        std::string ignored;
+        platform::makeCurrent(previousWindow, previousContext, ignored);
+    }
+    return made;
+}
+
 PictureDifference comparePictures(const OraclePicture& a, const OraclePicture& b, int tolerance) {
     PictureDifference d;
     long long signedSum = 0;

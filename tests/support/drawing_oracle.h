@@ -21,6 +21,14 @@ struct OraclePicture {
 bool drawOraclePicture(platform::GlProfile profile, int width, int height, const std::function<void()>& draw,
                        OraclePicture& picture, std::string& error);
 
+// Draws with two targets of the same context: the window's framebuffer and an off-screen
+// target, switched between with the layer's words. windowDraw runs with the window's state
+// current, targetDraw with the target's, then windowDraw again, so what one leaves in its
+// state must not reach the other. Both pictures are read back.
+bool drawOracleTargets(platform::GlProfile profile, int size, const std::function<void()>& windowDraw,
+                       const std::function<void()>& targetDraw, OraclePicture& window, OraclePicture& target,
+                       std::string& error);
+
 struct PictureDifference {
     int largest = 0;         // the largest difference of one channel
     int pixelsOver = 0;      // pixels with a channel off by more than the tolerance

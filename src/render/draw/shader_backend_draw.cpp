@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/gl3_entry_points.h"
@@ -220,7 +219,7 @@ QuadDiagonal ShaderBackend::quadDiagonal(Primitive primitive, const std::vector<
     // along b-d when any vertex of the primitive lies outside the clip volume and the whole
     // primitive goes through its clipping stage. Quad strips are cut along the same diagonal
     // both ways. Following it keeps the colours and texture coordinates interpolated alike.
-    if (primitive != Primitive::Quads || std::getenv("HALVEX_SPLIT_NEVER")) return QuadDiagonal::FirstToThird;
+    if (primitive != Primitive::Quads) return QuadDiagonal::FirstToThird;
     const ShaderState& s = state();
     const Matrix4f mvp = multiply(s.projection.back(), s.modelView.back());
     for (const ShaderVertex& v : vertices) {
