@@ -30,8 +30,13 @@ void setContextAttributes(bool shareWithCurrent) { setGlContextAttributes(glProf
 }  // namespace
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas to draw on, in its test mode too.
+    return true;
+#else
     return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr ||
            SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+#endif
 }
 
 bool startVideo(bool headlessFallback, std::string& error) {
