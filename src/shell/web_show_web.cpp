@@ -85,7 +85,7 @@ bool showFrame() {
 
 void presentShowFrame() {}
 
-void endShowInPage() { closeMusic(); }
+void endShowInPage(bool /*keepPicture*/) { closeMusic(); }
 
 #else
 
@@ -110,7 +110,15 @@ void presentShowFrame() {
     followWindowSize();
 }
 
-void endShowInPage() { endShow(); }
+// The test mode keeps the canvas's context, and with it the last frame shown: closing the
+// window would empty the canvas.
+void endShowInPage(bool keepPicture) {
+    if (keepPicture) {
+        closeMusic();
+    } else {
+        endShow();
+    }
+}
 
 #endif
 
@@ -163,7 +171,7 @@ platform::FrameStep playFrame(WebShow& show) {
             std::fprintf(stderr, "halvex3: the show ended before the last time asked for\n");
             show.status = 1;
         }
-        endShowInPage();
+        endShowInPage(show.testMode);
         return platform::FrameStep::Stop;
     }
     if (!show.testMode) {
@@ -181,7 +189,7 @@ platform::FrameStep playFrame(WebShow& show) {
     if (show.nextTime < times.size()) return platform::FrameStep::Continue;
     std::printf("halvex3: done\n");
     std::fflush(stdout);
-    endShowInPage();
+    endShowInPage(true);
     return platform::FrameStep::Stop;
 }
 
