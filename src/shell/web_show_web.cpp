@@ -105,7 +105,10 @@ bool showFrame() {
 }
 
 void presentShowFrame() {
-    presentFrame();
+    // A page always shows its canvas, also in the test mode, which runs as a capture:
+    // presentFrame() leaves the window alone while capturing.
+    const WindowState& ws = windowState();
+    if (ws.window && ws.screen.framebuffer) platform::presentScreen(ws.window, ws.screen);
     // The page resizes the canvas with the browser window (and on full screen).
     followWindowSize();
 }
