@@ -23,11 +23,13 @@ list(APPEND HALVEX_PLATFORM_LIBRARIES halvex_web_glu_tess)
 set(HALVEX_GL_LIBRARIES "")
 
 # What a web page cannot have: offline rendering to files and programs (ffmpeg, PNG), output
-# files, and signals. The page's test mode shows its frames on the canvas instead.
+# files, signals, and OpenGL 1.x (the fixed-function drawing; WebGL 2 is OpenGL ES 3.0). The
+# page's test mode shows its frames on the canvas instead.
 set(HALVEX_WEB_EXCLUDED_SOURCES
   "/src/capture/|/src/platform/(child_process|capture_signals|headless_gl|output_files)(_[a-z]+)?\\.cpp$")
+string(APPEND HALVEX_WEB_EXCLUDED_SOURCES "|/src/render/draw/fixed_backend\\.cpp$")
 if(NOT HALVEX_DRAWING)
-  # Until the drawing layer speaks WebGL 2: everything that draws stays out.
+  # The page, the music and the clock alone: everything that draws stays out.
   string(APPEND HALVEX_WEB_EXCLUDED_SOURCES
     "|/src/(render|scenes|show|assets|math)/|/src/shell/(display|fade|frame_loop|show_init|window_proc|title_stats)\\.cpp$"
     "|/src/platform/(window|gl_entry_points|glyph_outlines)\\.cpp$")

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/gl_profile.h"
 #include "platform/message_box.h"
 #include "shell/command_line.h"
 #include "shell/web_show.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // would stop the page (and its tests) until someone clicks it.
     platform::setDialogsEnabled(false);
     runMode().noSound = options.noSound;
+    // A page's only GL is WebGL 2, which is OpenGL ES 3.0: the shader drawing, whatever --gl says.
+    platform::setGlProfile(platform::GlProfile::Es);
     // The page loads the show's data folder into the program's file system before it starts.
     const std::string folder = options.dataDir.empty() ? std::string("/data") : options.dataDir;
     std::error_code ec;

@@ -76,7 +76,11 @@ bool createFramebufferTarget(FramebufferTarget& target, int width, int height) {
         deleteFramebufferTarget(target);
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // A new framebuffer object draws into its first colour attachment already; said here
+    // for drivers that predate that rule. WebGL 2 (OpenGL ES 3.0) has no glDrawBuffer.
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
+#endif
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     target.width = width;
     target.height = height;

@@ -30,8 +30,13 @@ void setContextAttributes(bool shareWithCurrent) { setGlContextAttributes(glProf
 }  // namespace
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas to draw on, in its test mode too.
+    return true;
+#else
     return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr ||
            SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+#endif
 }
 
 bool startVideo(bool headlessFallback, std::string& error) {
@@ -60,6 +65,13 @@ void* createWindow(const char* title, int width, int height, bool fullscreen, bo
         }
     }
     flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+#ifdef __EMSCRIPTEN__
+    // In a page the window is the canvas, which the page sizes to fill the browser window:
+    // resizable, SDL takes the canvas's size from the page (and follows it) rather than
+    // setting it to the size asked here, and with high DPI at the device pixel ratio, so the
+    // drawable is the canvas's real pixel size.
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     SDL_Window* window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) error = SDL_GetError();
@@ -129,8 +141,13 @@ void presentScreen(void* window, const FramebufferTarget& screen) {
     const PresentRect r = fitPicture(screen.width, screen.height, drawableWidth, drawableHeight);
 
     // Clearing obeys the scissor box and the colour mask the show may have left; blits
-    // obey the scissor box. Both are restored afterwards.
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    // obey the scissor box. They and the clear colour are restored afterwards (read back
+    // one by one: an OpenGL ES context has no attribute stack).
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -142,10 +159,12 @@ void presentScreen(void* window, const FramebufferTarget& screen) {
     const bool sameSize = r.width == screen.width && r.height == screen.height;
     fbo::blitFramebuffer(0, 0, screen.width, screen.height, r.x, r.y, r.x + r.width, r.y + r.height,
                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    // The saved draw buffer is the screen target's colour attachment: restoring it while the
-    // window's framebuffer is bound would be an invalid operation.
+    // The draw buffer belongs to the framebuffer object, so binding the screen target again
+    // brings back its own.
     fbo::bindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
-    glPopAttrib();
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (scissorWasOn) glEnable(GL_SCISSOR_TEST);
     SDL_GL_SwapWindow(asWindow(window));
 }
 

@@ -17,9 +17,10 @@ void stopVideo();
 // True when a real display is available (DISPLAY or WAYLAND_DISPLAY, or a driver chosen).
 bool displayAvailable();
 
-// A window whose GL context will be a compatibility context (2.1 asked), double buffered,
-// depth 24, stencil 8. Full screen is the desktop's full screen (no mode switch); hidden
-// windows are for offline rendering.
+// A window whose GL context will be of the process's kind (platform::glProfile()), double
+// buffered, depth 24, stencil 8. Full screen is the desktop's full screen (no mode switch);
+// hidden windows are for offline rendering. In a web page the window is the page's canvas,
+// at the size the page gives it (its real pixel size), whatever size is asked.
 void* createWindow(const char* title, int width, int height, bool fullscreen, bool hidden, std::string& error);
 void destroyWindow(void* window);
 // Shows a window created hidden.

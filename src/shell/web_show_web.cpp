@@ -85,7 +85,7 @@ bool showFrame() {
 
 void presentShowFrame() {}
 
-void endShowInPage() { closeMusic(); }
+void endShowInPage(bool /*keepPicture*/) { closeMusic(); }
 
 #else
 
@@ -105,12 +105,23 @@ bool showFrame() {
 }
 
 void presentShowFrame() {
-    presentFrame();
+    // A page always shows its canvas, also in the test mode, which runs as a capture:
+    // presentFrame() leaves the window alone while capturing.
+    const WindowState& ws = windowState();
+    if (ws.window && ws.screen.framebuffer) platform::presentScreen(ws.window, ws.screen);
     // The page resizes the canvas with the browser window (and on full screen).
     followWindowSize();
 }
 
-void endShowInPage() { endShow(); }
+// The test mode keeps the canvas's context, and with it the last frame shown: closing the
+// window would empty the canvas.
+void endShowInPage(bool keepPicture) {
+    if (keepPicture) {
+        closeMusic();
+    } else {
+        endShow();
+    }
+}
 
 #endif
 
@@ -163,7 +174,7 @@ platform::FrameStep playFrame(WebShow& show) {
             std::fprintf(stderr, "halvex3: the show ended before the last time asked for\n");
             show.status = 1;
         }
-        endShowInPage();
+        endShowInPage(show.testMode);
         return platform::FrameStep::Stop;
     }
     if (!show.testMode) {
@@ -181,7 +192,7 @@ platform::FrameStep playFrame(WebShow& show) {
     if (show.nextTime < times.size()) return platform::FrameStep::Continue;
     std::printf("halvex3: done\n");
     std::fflush(stdout);
-    endShowInPage();
+    endShowInPage(true);
     return platform::FrameStep::Stop;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/headless_gl.h"
 #include "platform/window.h"
 #include "support/gl_fixture.h"
 
@@ -64,5 +66,61 @@ TEST_F(LazyEntryGL, PresentationShowsTheScreenPicture) {
     EXPECT_EQ(p[0], 0);
     platform::deleteFramebufferTarget(screen);
 }
+
+// Presenting leaves the state the show drew with as it was, on every kind of context the
+// show draws on (an OpenGL ES context, as in a web page, has no attribute stack to keep it
+// in): the scissor test, the colour mask and the clear colour.
+class PresentationStateGL : public ::testing::TestWithParam<platform::GlProfile> {};
+
+TEST_P(PresentationStateGL, ScissorColourMaskAndClearColourAreKept) {
+    platform::HeadlessGl gl;
+    std::string error;
+    if (!platform::openHeadlessGl(gl, 64, 48, error, GetParam())) GTEST_SKIP() << "no such context here: " << error;
+    platform::FramebufferTarget screen;
+    ASSERT_TRUE(platform::createFramebufferTarget(screen, 32, 24));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glClearColor(0.25f, 0.5f, 0.75f, 0.125f);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // 32x24 on 64x48: the picture is fitted to 64x48, so the window is cleared and scaled onto.
+    platform::presentScreen(gl.window, screen);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 1);
+    EXPECT_EQ(box[3], 4);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0], GL_TRUE);
+    EXPECT_EQ(mask[1], GL_FALSE);
+    EXPECT_EQ(mask[2], GL_TRUE);
+    EXPECT_EQ(mask[3], GL_FALSE);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(colour[2], 0.75f);
+    EXPECT_FLOAT_EQ(colour[3], 0.125f);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), screen.framebuffer);
+    platform::deleteFramebufferTarget(screen);
+    platform::closeHeadlessGl(gl);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PresentationStateGL,
+                         ::testing::Values(platform::GlProfile::Compatibility, platform::GlProfile::Core,
+                                           platform::GlProfile::Es),
+                         [](const ::testing::TestParamInfo<platform::GlProfile>& info) {
+                             switch (info.param) {
+                                 case platform::GlProfile::Compatibility: return std::string("Compatibility");
+                                 case platform::GlProfile::Core: return std::string("Core");
+                                 case platform::GlProfile::Es: return std::string("Es");
+                             }
+                             return std::string("Unknown");
+                         });
 
 }  // namespace

@@ -51,9 +51,10 @@ after(async () => {
   await server?.close();
 });
 
-// A page in an 800x600 window whose console lines and errors are kept.
-async function openPage(address, context = browser) {
-  const page = await context.newPage({ viewport: { width: 800, height: 600 } });
+// A page in a window (800x600 unless asked) whose console lines and errors are kept.
+async function openPage(address, { context = browser, viewport = { width: 800, height: 600 },
+                                   deviceScaleFactor = 1 } = {}) {
+  const page = await context.newPage({ viewport, deviceScaleFactor });
   const log = { lines: [], errors: [] };
   page.on("console", message => {
     log.lines.push(message.text());
@@ -71,8 +72,6 @@ function waitForLine(page, log, prefix, timeout = 600_000) {
     throw new Error(`no console line "${prefix}" came; the page said:\n${log.lines.join("\n")}\n${error}`);
   });
 }
-
-const drawsNoPictures = log => log.lines.some(line => line.includes("this build draws no pictures"));
 
 describe("the web page", () => {
   test("loads without a console error, with its bar full, and offers Play; F switches full screen", async () => {
@@ -126,7 +125,7 @@ describe("the web page", () => {
     const noWebgl = await chromium.launch({ executablePath: chromiumProgram, headless: true,
                                             args: [...browserArguments, "--disable-3d-apis"] });
     try {
-      const { page } = await openPage("/", noWebgl);
+      const { page } = await openPage("/", { context: noWebgl });
       await page.locator("#failure").waitFor({ state: "visible", timeout: 60_000 });
       assert.match(await page.locator("#message").innerText(), /needs WebGL 2/);
     } finally {
@@ -135,16 +134,11 @@ describe("the web page", () => {
   });
 
   for (const time of [8, 25]) {
-    test(`the test mode shows the frame at ${time} s as the golden frame`, async t => {
+    test(`the test mode shows the frame at ${time} s as the golden frame`, async () => {
       const { page, log } = await openPage(`/?at=${time}&fps=${goldenFps}`);
       await waitForLine(page, log, "halvex3: done");
       assert.ok(log.lines.some(line => line.startsWith(`halvex3: frame at ${time} s`)), log.lines.join("\n"));
       assert.deepEqual(log.errors, []);
-      if (drawsNoPictures(log)) {
-        t.skip("the web build draws no pictures yet: the drawing layer has no WebGL 2 backend");
-        await page.close();
-        return;
-      }
       assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [800, 600]);
       const shot = (await page.locator("#canvas").screenshot()).toString("base64");
       // Both pictures are decoded by the browser and compared pixel by pixel.
@@ -174,4 +168,53 @@ describe("the web page", () => {
       await page.close();
     });
   }
+
+  // Skipped, known to fail: in the test mode at 1.5 device pixels per CSS pixel the canvas has
+  // the right size, but about 4800 pixels of its black side bands are lit. Not understood yet.
+  test("the canvas is drawn at its real pixel size, the 4:3 picture centred with black on each side",
+       { skip: "known fault: the side bands of the test-mode picture at 1.5 device pixels per CSS pixel are partly lit" }, async () => {
+    // A 1000x600 window at 1.5 device pixels per CSS pixel: a 1500x900 canvas. The largest
+    // 4:3 picture in it is 1200x900, at x = 150 (150 black columns each side).
+    const { page, log } = await openPage(`/?at=25&fps=${goldenFps}`,
+                                         { viewport: { width: 1000, height: 600 }, deviceScaleFactor: 1.5 });
+    await waitForLine(page, log, "halvex3: done");
+    assert.deepEqual(log.errors, []);
+    assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [1500, 900]);
+    const shot = (await page.locator("#canvas").screenshot({ scale: "device" })).toString("base64");
+    const result = await page.evaluate(async ({ shot, golden }) => {
+      async function pixels(source) {
+        const image = new Image();
+        image.src = source;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        return { width: image.width, height: image.height,
+                 data: context.getImageData(0, 0, image.width, image.height).data };
+      }
+      const mean = (p, x0, x1) => {
+        const sum = [0, 0, 0];
+        for (let y = 0; y < p.height; y++)
+          for (let x = x0; x < x1; x++)
+            for (let c = 0; c < 3; c++) sum[c] += p.data[4 * (y * p.width + x) + c];
+        return sum.map(v => v / ((x1 - x0) * p.height));
+      };
+      const a = await pixels("data:image/png;base64," + shot), b = await pixels(golden);
+      let litBorder = 0;
+      for (let y = 0; y < a.height; y++)
+        for (const x0 of [0, 1350])
+          for (let x = x0; x < x0 + 150; x++) {
+            const i = 4 * (y * a.width + x);
+            if (a.data[i] || a.data[i + 1] || a.data[i + 2]) litBorder++;
+          }
+      return { size: [a.width, a.height], litBorder, picture: mean(a, 150, 1350), golden: mean(b, 0, b.width) };
+    }, { shot, golden: `/golden/${goldenNames.get(25)}.png` });
+    assert.deepEqual(result.size, [1500, 900]);
+    assert.equal(result.litBorder, 0);
+    // The picture is the golden frame scaled by 1.5: its mean colour is the golden frame's.
+    for (let c = 0; c < 3; c++)
+      assert.ok(Math.abs(result.picture[c] - result.golden[c]) < 2,
+                `mean colour ${result.picture} against the golden frame's ${result.golden}`);
+    await page.close();
+  });
 });

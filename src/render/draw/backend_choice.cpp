@@ -23,7 +23,7 @@ void useBackendFor(platform::GlProfile profile) {
 }
 
 void releaseBackend() {
-    useBackend(fixedBackend());
+    useDefaultBackend();
     shaderBackendInUse().reset();
 }
 

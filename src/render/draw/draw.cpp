@@ -16,6 +16,7 @@ DrawBackend& backend() { return gBackend ? *gBackend : fixedBackend(); }
 }  // namespace
 
 void useBackend(DrawBackend& chosen) { gBackend = &chosen; }
+void useDefaultBackend() { gBackend = nullptr; }
 
 DrawBackend& currentBackend() { return backend(); }
 

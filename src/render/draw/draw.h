@@ -149,8 +149,11 @@ struct BoxFilter {
 
 // Every word from now on goes to backend (which must outlive its use).
 void useBackend(DrawBackend& backend);
+// Back to the default: the OpenGL 1.x backend.
+void useDefaultBackend();
 DrawBackend& currentBackend();
-// The OpenGL 1.x backend, the default.
+// The OpenGL 1.x backend, the default. A web page has no OpenGL 1.x: there it stops the
+// program with a message, since drawing without the shader backend in use is a fault.
 DrawBackend& fixedBackend();
 
 // ---- Primitives and the current vertex attributes ------------------------------------------

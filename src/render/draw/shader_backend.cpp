@@ -38,8 +38,8 @@ ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), program
     gl3::genBuffers(1, &vertexBuffer_);
     gl3::bindVertexArray(vertexArray_);
     gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    const GLsizei stride = sizeof(StreamVertex);
-    auto attribute = [stride](GLuint slot, GLint size, std::size_t offset) {
+    constexpr GLsizei stride = sizeof(StreamVertex);
+    auto attribute = [](GLuint slot, GLint size, std::size_t offset) {
         gl3::enableVertexAttribArray(slot);
         gl3::vertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     };
