@@ -141,7 +141,12 @@ bool XServer::start(int width, int height, bool withWindowManager, std::string& 
     }
     display_ = ":" + number.substr(0, number.find('\n'));
     if (withWindowManager) {
-        windowManager_ = startChild(onPath("openbox"), {"--sm-disable"}, {displayVariable()}, "", "");
+        // The system's own configuration, not the user's: a developer's ~/.config/openbox/rc.xml
+        // may bind Alt+F4 to something else or start programs the tests do not expect.
+        std::vector<std::string> arguments{"--sm-disable"};
+        const char* systemConfiguration = "/etc/xdg/openbox/rc.xml";
+        if (access(systemConfiguration, R_OK) == 0) arguments.insert(arguments.end(), {"--config-file", systemConfiguration});
+        windowManager_ = startChild(onPath("openbox"), arguments, {displayVariable()}, "", "");
         // Managing: the window manager has announced itself on the root window.
         bool managing = false;
         const Clock::time_point wmDeadline = Clock::now() + std::chrono::seconds(60);
