@@ -9,11 +9,17 @@
 // frames whose show time lies in the stretch. Times are the page's own clock (0 = the start
 // of the page's navigation).
 //
+// With --stepped N the page's test mode runs instead: no sound, the show's clock stepped from
+// 0 by 1/N s a frame, so the frames are at the same show times as a desktop capture at N
+// frames per second. The test mode shows only the last frame on the canvas, so the sampler
+// waits each animation frame for the GL work of the one before to finish (gl.finish()), and
+// the gaps still hold each frame's whole drawing.
+//
 // Compare with the desktop build on the same stretch at 800x600: bench/gl-backend-bench
 // --gl "fixed es" (the render time of each frame there, read back and dropped).
 //
-// Usage: node bench/web-frame-bench.mjs [--from T] [--to T] [--rounds N]
-//   defaults: --from 20 --to 60 --rounds 1. build-web/dist (HALVEX_WEB_DIST) and the
+// Usage: node bench/web-frame-bench.mjs [--from T] [--to T] [--rounds N] [--stepped N]
+//   defaults: --from 20 --to 60 --rounds 1, played. build-web/dist (HALVEX_WEB_DIST) and the
 //   playwright-core that scripts/test-web installed (HALVEX_WEB_NODE_MODULES, else its cache).
 
 import { createHash } from "node:crypto";
@@ -30,10 +36,13 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const sourceDir = path.resolve(here, "..");
 const { values } = parseArgs({ options: { from: { type: "string", default: "20" },
                                           to: { type: "string", default: "60" },
-                                          rounds: { type: "string", default: "1" } } });
+                                          rounds: { type: "string", default: "1" },
+                                          stepped: { type: "string" } } });
 const from = Number(values.from), to = Number(values.to), rounds = Number(values.rounds);
-if (!(from >= 0 && to > from && Number.isInteger(rounds) && rounds > 0)) {
-  console.error("web-frame-bench: wants 0 <= --from < --to and a whole --rounds of 1 or more");
+const steppedFps = values.stepped === undefined ? null : Number(values.stepped);
+if (!(from >= 0 && to > from && Number.isInteger(rounds) && rounds > 0) ||
+    (steppedFps !== null && !(Number.isInteger(steppedFps) && steppedFps > 0))) {
+  console.error("web-frame-bench: wants 0 <= --from < --to, a whole --rounds of 1 or more, a whole --stepped");
   process.exit(2);
 }
 const dist = process.env.HALVEX_WEB_DIST || path.join(sourceDir, "build-web/dist");
@@ -59,8 +68,9 @@ if (!existsSync(path.join(dist, "halvex3.wasm"))) {
 const { chromium } = createRequire(path.join(nodeModules, "noop.js"))("playwright-core");
 
 // Runs in the page before its own script: every animation frame's time stamp with the show
-// time then, and when Play was offered and clicked.
-function installSampler() {
+// time then, and when Play was offered and clicked. Registered before the program's main
+// loop, it runs first in each animation frame.
+function installSampler(stepped) {
   const bench = { frames: [], playOffered: null, playClicked: null };
   window.halvex3Bench = bench;
   document.addEventListener("click", event => {
@@ -69,8 +79,11 @@ function installSampler() {
   function sample(now) {
     const start = document.getElementById("start");
     if (bench.playOffered === null && start && !start.hidden) bench.playOffered = performance.now();
-    // The program's exports can be called once it runs, which it does before it offers Play.
-    const showTime = bench.playOffered === null ? 0 : window.Module._halvex3_show_time();
+    // The program's exports can be called once it runs.
+    const showTime = window.Module?.calledRun ? window.Module._halvex3_show_time() : 0;
+    // Once the show has started its context is there to wait on (asking for it earlier would
+    // make one before the program chose its attributes).
+    if (stepped && showTime > 0) document.getElementById("canvas").getContext("webgl2").finish();
     bench.frames.push([now, showTime]);
     requestAnimationFrame(sample);
   }
@@ -94,10 +107,14 @@ try {
     const errors = [];
     page.on("pageerror", error => errors.push(String(error)));
     page.on("console", message => { if (message.type() === "error") errors.push(message.text()); });
-    await page.addInitScript(installSampler);
-    await page.goto(server.url + "/");
-    await page.locator("#play").click({ timeout: 300_000 });
-    await page.waitForFunction(limit => window.Module._halvex3_show_time() >= limit, to,
+    await page.addInitScript(installSampler, steppedFps !== null);
+    if (steppedFps !== null) {
+      await page.goto(server.url + `/?at=${to}&fps=${steppedFps}`);
+    } else {
+      await page.goto(server.url + "/");
+      await page.locator("#play").click({ timeout: 300_000 });
+    }
+    await page.waitForFunction(limit => window.Module?.calledRun && window.Module._halvex3_show_time() >= limit, to,
                                { timeout: (to + 600) * 1000, polling: 500 });
     const bench = await page.evaluate(() => window.halvex3Bench);
     await page.close();
@@ -109,13 +126,16 @@ try {
       const [before, beforeTime] = bench.frames[i - 1], [now, showTime] = bench.frames[i];
       if (beforeTime >= from && showTime <= to) { gaps.push(now - before); kept++; }
     }
-    console.log(`round ${round}: Play offered ${(bench.playOffered / 1000).toFixed(2)} s after the page started, ` +
-                `clicked at ${(bench.playClicked / 1000).toFixed(2)} s, the first frame of the show at ` +
-                `${(first[0] / 1000).toFixed(2)} s (${(first[0] - bench.playClicked).toFixed(0)} ms after the click); ` +
-                `${kept} frames in show time ${from}-${to} s`);
+    const start = steppedFps !== null ? "the test mode" :
+      `Play offered ${(bench.playOffered / 1000).toFixed(2)} s after the page started, clicked at ` +
+      `${(bench.playClicked / 1000).toFixed(2)} s`;
+    const afterClick = steppedFps !== null ? "" : ` (${(first[0] - bench.playClicked).toFixed(0)} ms after the click)`;
+    console.log(`round ${round}: ${start}; the first frame of the show at ${(first[0] / 1000).toFixed(2)} s` +
+                `${afterClick}; ${kept} frames in show time ${from}-${to} s`);
   }
   const sorted = gaps.sort((a, b) => a - b);
-  console.log(`800x600, show time ${from}-${to} s, ${sorted.length} frames: median ${percentile(sorted, 50).toFixed(1)} ms, ` +
+  const how = steppedFps !== null ? `stepped at ${steppedFps} fps` : "played";
+  console.log(`800x600, ${how}, show time ${from}-${to} s, ${sorted.length} frames: median ${percentile(sorted, 50).toFixed(1)} ms, ` +
               `95th percentile ${percentile(sorted, 95).toFixed(1)} ms per frame ` +
               `(${(1000 / percentile(sorted, 50)).toFixed(1)} frames per second at the median)`);
 } finally {
