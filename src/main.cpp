@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/text_encoding.h"
 #include "platform/shutdown.h"
 #include "platform/window.h"
+#include "shell/command_answer.h"
 #include "shell/command_line.h"
 #include "shell/data_folder.h"
 #include "shell/display.h"
@@ -86,19 +88,9 @@ int main(int argc, char** argv) {
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     const CommandLine command = parseCommandLine(static_cast<int>(arguments.size()), pointers.data());
-    switch (command.action) {
-        case CommandAction::Help:
-            std::fputs(usageText(), stdout);
-            return 0;
-        case CommandAction::Version:
-            std::printf("halvex3 %s\n", HALVEX_VERSION);
-            return 0;
-        case CommandAction::Error:
-            std::fprintf(stderr, "halvex3: %s\n(halvex3 --help lists the options)\n", command.error.c_str());
-            return 2;
-        case CommandAction::Run:
-            break;
-    }
+    if (const std::optional<int> status =
+            answerWithoutShow(command, stdout, stderr, "(halvex3 --help lists the options)"))
+        return *status;
     const ShowOptions& options = command.options;
     // Playing needs a screen; without one the show would render unseen for three minutes.
     // A video driver named on purpose (SDL_VIDEODRIVER=offscreen, as the tests do) is obeyed.

@@ -3,30 +3,21 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/gl_profile.h"
 #include "platform/message_box.h"
+#include "shell/command_answer.h"
 #include "shell/command_line.h"
 #include "shell/web_show.h"
 #include "shell/window_state.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = parseCommandLine(argc, argv);
-    switch (command.action) {
-        case CommandAction::Help:
-            std::fputs(usageText(), stdout);
-            return 0;
-        case CommandAction::Version:
-            std::printf("halvex3 %s\n", HALVEX_VERSION);
-            return 0;
-        case CommandAction::Error:
-            std::fprintf(stderr, "halvex3: %s\n", command.error.c_str());
-            return 2;
-        case CommandAction::Run:
-            break;
-    }
+    // The page's own arguments are the only command line here: no hint to look at --help.
+    if (const std::optional<int> status = answerWithoutShow(command, stdout, stderr, nullptr)) return *status;
     const ShowOptions& options = command.options;
     // The page shows what went wrong from the program's error lines: a browser's alert box
     // would stop the page (and its tests) until someone clicks it.

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{1280, 960, kNativeRenderScale, {0, 0, 1280, 960}, 1280, 960},
                       WindowCase{1920, 1080, kNativeRenderScale, {240, 0, 1440, 1080}, 1440, 1080},
                       // Mesa's software renderer here: the 800x600 picture, scaled to fit.
-                      WindowCase{1920, 1080, 0.0, {240, 0, 1440, 1080}, 800, 600}));
+                      WindowCase{1920, 1080, 0.0, {240, 0, 1440, 1080}, 800, 600},
+                      // A laptop's 1366x768: 1024x768 (4:3 of 768 rows) at x = (1366 - 1024) / 2,
+                      // the 800x600 picture scaled by 1.28 with no light on the 171 columns beside it.
+                      WindowCase{1366, 768, 0.0, {171, 0, 1024, 768}, 800, 600},
+                      WindowCase{1366, 768, kNativeRenderScale, {171, 0, 1024, 768}, 1024, 768}));
 
 }  // namespace

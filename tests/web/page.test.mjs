@@ -107,9 +107,18 @@ describe("the web page", () => {
     await page.locator("#end").waitFor({ state: "visible", timeout: 120_000 });
     assert.match(await page.locator("#end").innerText(), /The show has ended/);
     assert.deepEqual(log.errors, []);
-    // Playing again loads the page afresh, which offers Play once more.
+    // Playing again loads the page afresh, which offers Play once more (the browser wants a
+    // click of its own before sound starts again), and Play starts the show from its start.
     await page.locator("#again").click();
-    await page.locator("#play").waitFor({ state: "visible", timeout: 300_000 });
+    await page.locator("#play").click({ timeout: 300_000 });
+    await page.waitForFunction(() => window.Module.SDL2?.audioContext?.state === "running", null,
+                               { timeout: 60_000 });
+    await page.waitForFunction(() => window.Module._halvex3_show_time() > 1.0, null, { timeout: 120_000 });
+    const again = await page.evaluate(() => ({
+      show: window.Module._halvex3_show_time(), music: window.Module._halvex3_music_time(),
+    }));
+    assert.ok(again.music > 0.5, `the music plays again (position ${again.music} s)`);
+    assert.ok(Math.abs(again.show - again.music) < 0.25, `show time ${again.show} s against music ${again.music} s`);
     assert.deepEqual(log.errors, []);
     await page.close();
   });
@@ -169,10 +178,7 @@ describe("the web page", () => {
     });
   }
 
-  // Skipped, known to fail: in the test mode at 1.5 device pixels per CSS pixel the canvas has
-  // the right size, but about 4800 pixels of its black side bands are lit. Not understood yet.
-  test("the canvas is drawn at its real pixel size, the 4:3 picture centred with black on each side",
-       { skip: "known fault: the side bands of the test-mode picture at 1.5 device pixels per CSS pixel are partly lit" }, async () => {
+  test("the canvas is drawn at its real pixel size, the 4:3 picture centred with black on each side", async () => {
     // A 1000x600 window at 1.5 device pixels per CSS pixel: a 1500x900 canvas. The largest
     // 4:3 picture in it is 1200x900, at x = 150 (150 black columns each side).
     const { page, log } = await openPage(`/?at=25&fps=${goldenFps}`,
