@@ -42,6 +42,10 @@ ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), program
     GLint units = 1;
     gl3::getIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
     maxLayerTextures_ = std::clamp(static_cast<int>(units), 1, kMaxMergedTextures);
+    // Varying vectors for the merged layers, one kept spare for the position.
+    GLint varyings = 60;
+    gl3::getIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
+    maxLayerVaryings_ = std::clamp(static_cast<int>(varyings) / 4 - 1, 1, kMaxMergedLayers);
 
     gl3::genVertexArrays(1, &vertexArray_);
     gl3::genBuffers(1, &vertexBuffer_);

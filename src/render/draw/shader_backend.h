@@ -162,8 +162,9 @@ private:
         int windowToQuad = -1;
         int quadToTexture = -1;
         int layerColor = -1;
+        int viewport = -1;
     };
-    const MergedProgram& mergedProgramFor(const std::vector<int>& layerUnits);
+    const MergedProgram& mergedProgramFor(const std::vector<MergedLayerRead>& reads);
     // The queue to append vertices of this kind to (what is queued of another kind is drawn first).
     std::vector<StreamVertex>& batchFor(unsigned glMode, VertexExpansion expansion, float size, bool filling);
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
@@ -204,10 +205,12 @@ private:
     std::array<int, 4> initialViewport_{0, 0, 0, 0};
 
     std::vector<AdditiveLayer> layers_;
-    std::vector<int> layerUnits_;       // the texture unit each queued layer reads
+    std::vector<MergedLayerRead> layerReads_;  // how the merged pass reads each queued layer
+    int layerVaryings_ = 0;             // the varying vectors the queued layers take
     std::vector<Name> layerTextures_;   // the texture on each unit of the queued layers
     std::array<float, 4> layerBox_{};   // the window rectangle around the queued layers
     int maxLayerTextures_ = 1;
+    int maxLayerVaryings_ = 1;
     std::unordered_map<std::string, MergedProgram> mergedPrograms_;
 
     unsigned vertexArray_ = 0;

@@ -57,6 +57,7 @@ bool ShaderBackend::queueAdditiveLayer(Primitive primitive, const std::vector<Sh
     auto unit = std::find(layerTextures_.begin(), layerTextures_.end(), layer.texture);
     const bool newTexture = unit == layerTextures_.end();
     if (static_cast<int>(layers_.size()) == kMaxMergedLayers ||
+        layerVaryings_ + varyingVectorsOf(layer) > maxLayerVaryings_ ||
         (newTexture && static_cast<int>(layerTextures_.size()) == maxLayerTextures_) ||
         (!layers_.empty() && !coverAlike(layerBox_, layer.bounds))) {
         flushLayers();
@@ -64,7 +65,8 @@ bool ShaderBackend::queueAdditiveLayer(Primitive primitive, const std::vector<Sh
     }
     if (unit == layerTextures_.end()) unit = layerTextures_.insert(layerTextures_.end(), layer.texture);
     layerBox_ = layers_.empty() ? layer.bounds : unionOf(layerBox_, layer.bounds);
-    layerUnits_.push_back(static_cast<int>(unit - layerTextures_.begin()));
+    layerReads_.push_back({static_cast<int>(unit - layerTextures_.begin()), layer.projective});
+    layerVaryings_ += varyingVectorsOf(layer);
     layers_.push_back(layer);
     return true;
 }
@@ -98,13 +100,16 @@ void ShaderBackend::drawLayerAlone(const AdditiveLayer& layer) {
     s.blendDestination = destination;
 }
 
-const ShaderBackend::MergedProgram& ShaderBackend::mergedProgramFor(const std::vector<int>& layerUnits) {
+const ShaderBackend::MergedProgram& ShaderBackend::mergedProgramFor(const std::vector<MergedLayerRead>& reads) {
     std::string key;
-    for (int unit : layerUnits) key += static_cast<char>('0' + unit);
+    for (const MergedLayerRead& read : reads) {
+        key += static_cast<char>((read.projective ? 'A' : 'a') + read.unit);
+        key += read.masked ? '+' : '-';
+    }
     auto found = mergedPrograms_.find(key);
     if (found != mergedPrograms_.end()) return found->second;
     std::string log;
-    const ShaderProgram built = buildShaderProgram(mergedLayersSource(layerUnits, dialect_), log);
+    const ShaderProgram built = buildShaderProgram(mergedLayersSource(reads, dialect_), log);
     MergedProgram merged;
     merged.program = built.program;
     if (!built.program) {
@@ -113,8 +118,10 @@ const ShaderBackend::MergedProgram& ShaderBackend::mergedProgramFor(const std::v
         merged.windowToQuad = gl3::getUniformLocation(built.program, "uWindowToQuad");
         merged.quadToTexture = gl3::getUniformLocation(built.program, "uQuadToTexture");
         merged.layerColor = gl3::getUniformLocation(built.program, "uLayerColor");
+        merged.viewport = gl3::getUniformLocation(built.program, "uViewport");
         gl3::useProgram(built.program);
-        const int units = *std::max_element(layerUnits.begin(), layerUnits.end()) + 1;
+        int units = 0;
+        for (const MergedLayerRead& read : reads) units = std::max(units, read.unit + 1);
         for (int unit = 0; unit < units; ++unit) {
             const std::string name = "uLayerTexture" + std::to_string(unit);
             gl3::uniform1i(gl3::getUniformLocation(built.program, name.c_str()), unit);
@@ -126,32 +133,34 @@ const ShaderBackend::MergedProgram& ShaderBackend::mergedProgramFor(const std::v
 void ShaderBackend::flushLayers() {
     if (layers_.empty()) return;
     std::vector<AdditiveLayer> layers;
-    std::vector<int> units;
+    std::vector<MergedLayerRead> reads;
     std::vector<Name> textures;
     layers.swap(layers_);
-    units.swap(layerUnits_);
+    reads.swap(layerReads_);
     textures.swap(layerTextures_);
+    layerVaryings_ = 0;
 
     if (layers.size() == 1) {
         drawLayerAlone(layers.front());
         return;
     }
-    const MergedProgram& p = mergedProgramFor(units);
+    // The pass covers the rectangle around every layer.
+    Box box = layers.front().bounds;
+    for (const AdditiveLayer& layer : layers) box = unionOf(box, layer.bounds);
+    if (!(box[0] < box[2] && box[1] < box[3])) return;
+    for (std::size_t i = 0; i < layers.size(); ++i) reads[i].masked = !coversRectangle(layers[i], box);
+
+    const MergedProgram& p = mergedProgramFor(reads);
     if (!p.program) {
         for (const AdditiveLayer& layer : layers) drawLayerAlone(layer);
         return;
     }
-
-    // The pass covers the rectangle around every layer.
-    Box box = layers.front().bounds;
     std::vector<float> windowToQuad, quadToTexture, colors;
     for (const AdditiveLayer& layer : layers) {
-        box = unionOf(box, layer.bounds);
         windowToQuad.insert(windowToQuad.end(), layer.windowToQuad.begin(), layer.windowToQuad.end());
         quadToTexture.insert(quadToTexture.end(), layer.quadToTexture.begin(), layer.quadToTexture.end());
         colors.insert(colors.end(), layer.color.begin(), layer.color.end());
     }
-    if (!(box[0] < box[2] && box[1] < box[3])) return;
 
     // The state is the one the layers were given with (every other word drew them first), but
     // for the blend, which the layers fix, and culling, which they had already passed.
@@ -165,6 +174,9 @@ void ShaderBackend::flushLayers() {
     gl3::uniformMatrix3fv(p.windowToQuad, count, GL_FALSE, windowToQuad.data());
     gl3::uniformMatrix3fv(p.quadToTexture, count, GL_FALSE, quadToTexture.data());
     gl3::uniform4fv(p.layerColor, count, colors.data());
+    const auto& v = s.viewport;
+    gl3::uniform4f(p.viewport, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                   static_cast<float>(v[3]));
     for (std::size_t unit = 0; unit < textures.size(); ++unit) {
         gl3::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         gl3::bindTexture(GL_TEXTURE_2D, textures[unit]);
@@ -172,7 +184,6 @@ void ShaderBackend::flushLayers() {
     gl3::activeTexture(GL_TEXTURE0);
 
     // The rectangle in clip coordinates of the viewport, as two triangles.
-    const auto& v = s.viewport;
     auto ndcX = [&v](float x) { return (x - static_cast<float>(v[0])) / static_cast<float>(v[2]) * 2.0f - 1.0f; };
     auto ndcY = [&v](float y) { return (y - static_cast<float>(v[1])) / static_cast<float>(v[3]) * 2.0f - 1.0f; };
     const float x0 = ndcX(box[0]), x1 = ndcX(box[2]), y0 = ndcY(box[1]), y1 = ndcY(box[3]);

@@ -117,6 +117,11 @@ bool additiveLayerOf(const std::vector<ShaderVertex>& quad, const Matrix4f& mode
     Mat3 windowToQuad{};
     if (!inverted(quadToWindow, windowToQuad)) return false;
     for (int i = 0; i < 9; ++i) layer.windowToQuad[static_cast<std::size_t>(i)] = static_cast<float>(windowToQuad[static_cast<std::size_t>(i)]);
+    // q = row 3 . (x, y, 1): constant over the viewport for a quad facing the screen.
+    const double qMiddle = windowToQuad[2] * (left + 0.5 * width) + windowToQuad[5] * (bottom + 0.5 * height) +
+                           windowToQuad[8];
+    const double qSpread = std::fabs(windowToQuad[2]) * 0.5 * width + std::fabs(windowToQuad[5]) * 0.5 * height;
+    layer.projective = !(qSpread <= 1e-6 * std::fabs(qMiddle));
 
     layer.quadToTexture = {static_cast<float>(texCoord[1][0] - texCoord[0][0]),
                            static_cast<float>(texCoord[1][1] - texCoord[0][1]),
@@ -135,48 +140,77 @@ bool additiveLayerOf(const std::vector<ShaderVertex>& quad, const Matrix4f& mode
     return true;
 }
 
-ShaderSource mergedLayersSource(const std::vector<int>& layerUnits, ShaderDialect dialect) {
+bool coversRectangle(const AdditiveLayer& layer, const std::array<float, 4>& rectangle) {
+    const auto& m = layer.windowToQuad;
+    for (const float x : {rectangle[0] + 0.5f, rectangle[2] - 0.5f})
+        for (const float y : {rectangle[1] + 0.5f, rectangle[3] - 0.5f}) {
+            const double q = static_cast<double>(m[2]) * x + static_cast<double>(m[5]) * y + m[8];
+            const double u = (static_cast<double>(m[0]) * x + static_cast<double>(m[3]) * y + m[6]) / q;
+            const double v = (static_cast<double>(m[1]) * x + static_cast<double>(m[4]) * y + m[7]) / q;
+            // A margin for the rounding of the map in the pass.
+            if (!(u >= 1e-4 && u <= 1 - 1e-4 && v >= 1e-4 && v <= 1 - 1e-4)) return false;
+        }
+    return true;
+}
+
+ShaderSource mergedLayersSource(const std::vector<MergedLayerRead>& layers, ShaderDialect dialect) {
     const std::string header = dialect == ShaderDialect::GlslEs300
                                    ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                    : "#version 330 core\n";
-    const int layers = static_cast<int>(layerUnits.size());
-    int units = 0;
-    for (int unit : layerUnits) units = std::max(units, unit + 1);
-
-    std::string vertex = header + R"(
-layout(location = 0) in vec3 aPosition;
-void main() { gl_Position = vec4(aPosition, 1.0); }
-)";
-    std::string fragment = header;
-    const std::string n = std::to_string(layers);
-    fragment += "uniform mat3 uWindowToQuad[" + n + "];\n";
-    fragment += "uniform mat3 uQuadToTexture[" + n + "];\n";
-    fragment += "uniform vec4 uLayerColor[" + n + "];\n";
-    for (int unit = 0; unit < units; ++unit) fragment += "uniform sampler2D uLayerTexture" + std::to_string(unit) + ";\n";
-    // A layer adds colour x texel at the pixel centre where its quad covers it (both edges
-    // included), and nothing elsewhere. The texel is read whether or not the quad covers the
-    // pixel, so every read stays in uniform control flow.
-    fragment += R"(
-out vec4 fragColor;
-vec4 layer(int i, vec2 st, vec2 uv, vec4 texel) {
-    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
-    return inside ? uLayerColor[i] * texel : vec4(0.0);
-}
-void main() {
-    vec3 window = vec3(gl_FragCoord.xy, 1.0);
-    vec4 sum = vec4(0.0);
-    vec3 p;
-    vec2 uv;
-    vec2 st;
-)";
-    for (int i = 0; i < layers; ++i) {
-        const std::string k = std::to_string(i);
-        fragment += "    p = uWindowToQuad[" + k + "] * window;\n";
-        fragment += "    uv = p.xy / p.z;\n";
-        fragment += "    st = (uQuadToTexture[" + k + "] * vec3(uv, 1.0)).xy;\n";
-        fragment += "    sum += layer(" + k + ", st, uv, texture(uLayerTexture" +
-                    std::to_string(layerUnits[static_cast<std::size_t>(i)]) + ", st));\n";
+    const std::string n = std::to_string(layers.size());
+    int units = 0, divided = 0;
+    for (const MergedLayerRead& layer : layers) {
+        units = std::max(units, layer.unit + 1);
+        divided += layer.projective ? 1 : 0;
     }
+    const std::string q = divided > 0 ? "out float vQ[" + std::to_string(divided) + "];\n" : "";
+
+    // Per layer (s, t, u, v), times q for a projective layer, whose q goes in vQ.
+    std::string vertex = header + "layout(location = 0) in vec3 aPosition;\n"
+                                  "uniform vec4 uViewport;\n"
+                                  "uniform mat3 uWindowToQuad[" + n + "];\n"
+                                  "uniform mat3 uQuadToTexture[" + n + "];\n"
+                                  "out vec4 vLayer[" + n + "];\n" + q +
+                                  "void main() {\n"
+                                  "    gl_Position = vec4(aPosition, 1.0);\n"
+                                  "    vec3 window = vec3((aPosition.xy * 0.5 + 0.5) * uViewport.zw + uViewport.xy, 1.0);\n"
+                                  "    vec3 p;\n";
+    std::string fragment = header + "uniform vec4 uLayerColor[" + n + "];\n";
+    for (int unit = 0; unit < units; ++unit) fragment += "uniform sampler2D uLayerTexture" + std::to_string(unit) + ";\n";
+    // A layer adds colour x texel where its quad covers the pixel centre (both edges
+    // included), nothing elsewhere; one that covers the whole pass needs no test. The texel is read either way, so that every read stays in
+    // uniform control flow.
+    fragment += "in vec4 vLayer[" + n + "];\n" + (divided > 0 ? "in float vQ[" + std::to_string(divided) + "];\n" : "") +
+                "out vec4 fragColor;\n"
+                "vec4 layer(int i, vec2 uv, vec4 texel) {\n"
+                "    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));\n"
+                "    return inside ? uLayerColor[i] * texel : vec4(0.0);\n"
+                "}\n"
+                "void main() {\n"
+                "    vec4 sum = vec4(0.0);\n"
+                "    vec4 l;\n";
+    int j = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const std::string k = std::to_string(i);
+        const std::string sampler = "uLayerTexture" + std::to_string(layers[i].unit);
+        vertex += "    p = uWindowToQuad[" + k + "] * window;\n";
+        if (layers[i].projective) {
+            const std::string d = std::to_string(j++);
+            vertex += "    vLayer[" + k + "] = vec4((uQuadToTexture[" + k + "] * p).xy, p.xy);\n";
+            vertex += "    vQ[" + d + "] = p.z;\n";
+            fragment += "    l = vLayer[" + k + "] / vQ[" + d + "];\n";
+        } else {
+            vertex += "    p /= p.z;\n";
+            vertex += "    vLayer[" + k + "] = vec4((uQuadToTexture[" + k + "] * p).xy, p.xy);\n";
+            fragment += "    l = vLayer[" + k + "];\n";
+        }
+        if (layers[i].masked) {
+            fragment += "    sum += layer(" + k + ", l.zw, texture(" + sampler + ", l.xy));\n";
+        } else {
+            fragment += "    sum += uLayerColor[" + k + "] * texture(" + sampler + ", l.xy);\n";
+        }
+    }
+    vertex += "}\n";
     fragment += "    fragColor = sum;\n}\n";
     return {vertex, fragment};
 }

@@ -18,7 +18,8 @@
 
 namespace draw {
 
-// The most layers one merged pass sums, and the most textures it reads.
+// The most layers one merged pass sums, and the most textures it reads (the driver's limits
+// on varyings and texture units may allow fewer).
 constexpr int kMaxMergedLayers = 16;
 constexpr int kMaxMergedTextures = 8;
 
@@ -34,6 +35,9 @@ struct AdditiveLayer {
     unsigned texture = 0;
     // The window rectangle (x0, y0, x1, y1) the quad covers, cut to the viewport.
     std::array<float, 4> bounds{};
+    // Whether q above varies over the viewport (a quad not facing the screen): the pass then
+    // divides per pixel; a screen-facing quad's parameters are affine in the window position.
+    bool projective = false;
 
     std::array<ShaderVertex, 4> vertices{};
     Matrix4f modelView{};
@@ -48,9 +52,27 @@ struct AdditiveLayer {
 bool additiveLayerOf(const std::vector<ShaderVertex>& quad, const Matrix4f& modelView, const Matrix4f& projection,
                      const Matrix4f& textureMatrix, const std::array<int, 4>& viewport, AdditiveLayer& layer);
 
-// The program that sums layers reading the texture units given, one entry per layer in
-// order. Uniforms: uWindowToQuad[n], uQuadToTexture[n] (mat3), uLayerColor[n] (vec4),
-// uLayerTexture0..k-1 (sampler2D); the vertex stage draws aPosition as clip coordinates.
-ShaderSource mergedLayersSource(const std::vector<int>& layerUnits, ShaderDialect dialect);
+// How the merged program reads one layer: its texture unit, whether it divides per pixel, and
+// whether it tests which pixels its quad covers (not when it covers the whole pass).
+struct MergedLayerRead {
+    int unit = 0;
+    bool projective = false;
+    bool masked = true;
+};
+
+// Whether the quad covers every pixel centre of the window rectangle (x0, y0, x1, y1). A quad
+// is convex, so it does when it covers the four corner pixels' centres.
+bool coversRectangle(const AdditiveLayer& layer, const std::array<float, 4>& rectangle);
+
+// The varying vectors a layer takes in the merged program.
+inline int varyingVectorsOf(const AdditiveLayer& layer) { return layer.projective ? 2 : 1; }
+
+// The program that sums the layers read as given, in order. The vertex stage draws aPosition
+// as clip coordinates and, at each corner, maps the window position to each layer's quad
+// parameters and texture coordinate, which the rasteriser interpolates (linear in the window
+// position: exact for affine layers; projective ones carry q along and divide per pixel).
+// Uniforms: uViewport (vec4), uWindowToQuad[n], uQuadToTexture[n] (mat3), uLayerColor[n]
+// (vec4), uLayerTexture0..k-1 (sampler2D).
+ShaderSource mergedLayersSource(const std::vector<MergedLayerRead>& layers, ShaderDialect dialect);
 
 }  // namespace draw
