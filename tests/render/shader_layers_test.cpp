@@ -64,6 +64,22 @@ TEST(AdditiveLayerOf, SquareInTheMiddleOfTheViewport) {
     EXPECT_EQ(layer.color, (std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
+TEST(AdditiveLayerOf, CoversARectangleWhenEveryPixelCentreOfItIsInside) {
+    // The square covers window pixels 8..23 (centres 8.5..23.5) of 32.
+    AdditiveLayer layer;
+    ASSERT_TRUE(additiveLayerOf(square(0.5f), identityMatrix(), identityMatrix(), identityMatrix(), kViewport, layer));
+    const struct {
+        std::array<float, 4> rectangle;
+        bool covered;
+    } cases[] = {
+        {{8, 8, 24, 24}, true}, {{10, 12, 20, 13}, true}, {{7, 8, 24, 24}, false},
+        {{8, 8, 25, 24}, false}, {{8, 8, 24, 32}, false}, {{0, 0, 32, 32}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(coversRectangle(layer, c.rectangle), c.covered)
+            << c.rectangle[0] << "," << c.rectangle[1] << " .. " << c.rectangle[2] << "," << c.rectangle[3];
+}
+
 TEST(AdditiveLayerOf, TiltedSquareUnderPerspectiveMapsProjectively) {
     // Square tilted 50 degrees away, seen in perspective: the window position of each corner,
     // and of the square's centre (not the middle of its window picture), map to its
