@@ -4,9 +4,10 @@
 //
 // Needs the show's data folder (music/ is not read): $HALVEX_DATA_DIR, else ../data beside
 // this binary's folder (the build tree's data). Run headless with SDL_VIDEODRIVER=offscreen.
+// HALVEX_BENCH_GL=core (or es) draws through the shader backend on an OpenGL 3.3 core (or
+// OpenGL ES 3.0) context instead of the fixed-function one, as `halvex3 --gl` does.
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include "common/frame_input.h"
 #include "math/billboard.h"
 #include "platform/headless_gl.h"
+#include "render/draw/backend_choice.h"
+#include "render/draw/draw.h"
 #include "render/draw_state.h"
 #include "render/pbuffer.h"
 #include "render/render_context.h"
@@ -29,6 +32,20 @@
 #include "show/window_composition.h"
 
 namespace {
+
+platform::GlProfile benchProfile() {
+    const char* gl = std::getenv("HALVEX_BENCH_GL");
+    const std::string name = gl ? gl : "";
+    return name == "core" ? platform::GlProfile::Core
+           : name == "es" ? platform::GlProfile::Es
+                          : platform::GlProfile::Compatibility;
+}
+
+// Waits until everything drawn so far is on the picture (what the backend still queues too).
+void finish() {
+    draw::flush();
+    glFinish();
+}
 
 std::filesystem::path dataFolder() {
     if (const char* env = std::getenv("HALVEX_DATA_DIR")) return env;
@@ -50,7 +67,8 @@ struct Rig {
             error = "no show data in " + data.string() + " (set HALVEX_DATA_DIR)";
             return;
         }
-        if (!platform::openHeadlessGl(gl, 800, 600, error)) return;
+        if (!platform::openHeadlessGl(gl, 800, 600, error, benchProfile())) return;
+        draw::useBackendFor(gl.profile);
         std::filesystem::current_path(data);
         ctx = std::make_unique<RenderContext>();
         createPbuffer(target);
@@ -76,7 +94,7 @@ bool prepare(benchmark::State& state) {
         state.SkipWithError(rig().error.c_str());
         return false;
     }
-    glFinish();
+    finish();
     return true;
 }
 
@@ -88,7 +106,7 @@ void settle(double T) {
         double dt = 1.0 / 60;
         r.demo->render(dt, r.target, *r.ctx, r.input);
     }
-    glFinish();
+    finish();
 }
 
 void BM_RenderFrame(benchmark::State& state) {
@@ -100,7 +118,7 @@ void BM_RenderFrame(benchmark::State& state) {
         r.demo->setTime(T);
         double dt = 1.0 / 60;
         r.demo->render(dt, r.target, *r.ctx, r.input);
-        glFinish();
+        finish();
     }
 }
 
@@ -114,7 +132,7 @@ void BM_SecondSequencePass(benchmark::State& state) {
     for (auto _ : state) {
         usePbuffer(*r.ctx, r.target, 512);
         r.demo->renderSecondSequence(*r.ctx, level);
-        glFinish();
+        finish();
     }
     useWindow(*r.ctx, r.target);
 }
@@ -132,7 +150,7 @@ void BM_MainScenePass(benchmark::State& state) {
         renderShadowedPass(*r.ctx, r.target, nullptr, mainSceneCallback, 0, 32, 0, camera, camera, 1, 800, 0);
         r.ctx->fovOffset = 0;
         resetDrawState();
-        glFinish();
+        finish();
     }
     useWindow(*r.ctx, r.target);
 }
@@ -153,7 +171,7 @@ void BM_GlowFeedback(benchmark::State& state) {
             feedbackPass(*r.ctx, r.target, 0, 52, 128, 0.77);
         }
         r.ctx->sourceWidth = 512;
-        glFinish();
+        finish();
     }
     useWindow(*r.ctx, r.target);
 }
@@ -172,7 +190,7 @@ void BM_ReadBackAndBlur(benchmark::State& state) {
         uint8_t* b = r.demo->blurBufferB.data();
         for (int pass = 0; pass < blurs; ++pass) blur128(pass % 2 ? b : a, pass % 2 ? a : b);
         uploadImage(glow, 128, 128, r.demo->blurBufferA.data());
-        glFinish();
+        finish();
     }
     useWindow(*r.ctx, r.target);
 }
@@ -195,7 +213,7 @@ void BM_ComposeWindow(benchmark::State& state) {
     for (auto _ : state) {
         usePbuffer(*r.ctx, r.target, 128);
         composeWindow(*r.demo, *r.ctx, r.target, r.input, b, 0.7 - b, T);
-        glFinish();
+        finish();
     }
 }
 
@@ -226,13 +244,13 @@ void BM_PbufferClear(benchmark::State& state) {
     Rig& r = rig();
     const int side = static_cast<int>(state.range(0));
     usePbuffer(*r.ctx, r.target, 128);
-    glScissor(0, 0, side, side);
-    if (side < 1024) glEnable(GL_SCISSOR_TEST);
+    draw::scissor(0, 0, side, side);
+    if (side < 1024) draw::enable(draw::Cap::ScissorTest);
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFinish();
+        draw::clear(draw::ColorBufferBit | draw::DepthBufferBit);
+        finish();
     }
-    glDisable(GL_SCISSOR_TEST);
+    draw::disable(draw::Cap::ScissorTest);
     useWindow(*r.ctx, r.target);
 }
 
@@ -242,25 +260,25 @@ void BM_CompositionLayers(benchmark::State& state) {
     Rig& r = rig();
     useWindow(*r.ctx, r.target);
     resetDrawState();
-    glLoadIdentity();
-    gluLookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    draw::loadIdentity();
+    draw::lookAt(1.395, 0.03833, 0, 0, 0.03833, 0, 0, 1, 0);
+    draw::enable(draw::Cap::Texture2D);
+    draw::disable(draw::Cap::DepthTest);
+    draw::enable(draw::Cap::Blend);
+    draw::blendFunc(draw::Blend::One, draw::Blend::One);
     bindTextureSlot(*r.ctx, 52);
-    glScissor(0, 100, 800, 393);
-    glEnable(GL_SCISSOR_TEST);
-    glColor3f(0.1f, 0.1f, 0.1f);
+    draw::scissor(0, 100, 800, 393);
+    draw::enable(draw::Cap::ScissorTest);
+    draw::color(0.1f, 0.1f, 0.1f);
     for (auto _ : state) {
         for (int layer = 0; layer < state.range(0); ++layer) {
-            glPushMatrix();
+            draw::pushMatrix();
             billboardRotated(0, 1.3, 1.3);
-            glPopMatrix();
+            draw::popMatrix();
         }
-        glFinish();
+        finish();
     }
-    glDisable(GL_SCISSOR_TEST);
+    draw::disable(draw::Cap::ScissorTest);
 }
 
 // The shadowed main-scene pass around an empty scene: clears, state and the 800x600 copy.
@@ -271,7 +289,7 @@ void BM_EmptyMainScenePass(benchmark::State& state) {
         const PassCamera camera{Vec3(0, 10, 0), Vec3(0, 0, 0), Vec3(0, 1, 0)};
         renderShadowedPass(*r.ctx, r.target, nullptr, nullptr, 0, 32, 0, camera, camera, 1, 800, 0);
         resetDrawState();
-        glFinish();
+        finish();
     }
     useWindow(*r.ctx, r.target);
 }
@@ -279,5 +297,5 @@ void BM_EmptyMainScenePass(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PbufferClear)->Arg(1024)->Arg(512)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompositionLayers)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositionLayers)->Arg(1)->Arg(5)->Arg(13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyMainScenePass)->Unit(benchmark::kMillisecond);

@@ -323,6 +323,69 @@ const std::vector<OracleCase>& oracleCases() {
              bumpyGrid();
          },
          1, 0, "fixed state is GL's own; only the colours' rounding differs"},
+        {"overlapping additive layers: scaled, turned, tilted, two textures, colours above 1",
+         [] {
+             camera();
+             const Name rgb = makeTexture(false);
+             const Name rgba = makeTexture(true);
+             enable(Cap::Texture2D);
+             enable(Cap::Blend);
+             blendFunc(Blend::One, Blend::One);
+             enable(Cap::CullFace);
+             enable(Cap::ScissorTest);
+             scissor(0, 3, kSide, kSide - 7);
+             // Each layer a square turned about the view axis, scaled, some tilted away (a
+             // projective texture map), coloured with components above 1 (clamped to 1).
+             const struct {
+                 Name texture;
+                 float angle, tilt, sx, sy, r, g, b;
+             } layers[] = {
+                 {rgb, 0, 0, 1.6f, 1.6f, 0.35f, 0.0f, 0.0f},   {rgb, 0, 0, 1.65f, 1.65f, 0.0f, 0.3f, 0.25f},
+                 {rgba, 20, 0, 1.4f, 1.5f, 0.15f, 0.0f, 0.0f}, {rgba, -35, 40, 1.5f, 1.9f, 2.7f, 0.2f, 0.1f},
+                 {rgb, 50, -30, 1.4f, 1.4f, 0.1f, 1.4f, 0.3f}, {rgba, 10, 0, 1.5f, 1.5f, 0.1f, 0.1f, 0.4f},
+             };
+             for (const auto& l : layers) {
+                 bindTexture(l.texture);
+                 pushMatrix();
+                 color(l.r, l.g, l.b);
+                 rotate(l.tilt, 1, 0, 0);
+                 rotate(l.angle, 0, 0, 1);
+                 scale(l.sx, l.sy, 1);
+                 begin(Primitive::Quads);
+                 texCoord(0.1f, 0.0f), vertex(-1, -1, 0), texCoord(0.9f, 0.1f), vertex(1, -1, 0);
+                 texCoord(1.0f, 0.9f), vertex(1, 1, 0), texCoord(0.2f, 0.8f), vertex(-1, 1, 0);
+                 end();
+                 popMatrix();
+             }
+             // A back-facing layer is culled; a triangle drawn between layers keeps its place.
+             pushMatrix();
+             rotate(180, 0, 1, 0);
+             begin(Primitive::Quads);
+             texCoord(0, 0), vertex(-1, -1, 0), texCoord(1, 0), vertex(1, -1, 0);
+             texCoord(1, 1), vertex(1, 1, 0), texCoord(0, 1), vertex(-1, 1, 0);
+             end();
+             popMatrix();
+             disable(Cap::Texture2D);
+             begin(Primitive::Triangles);
+             color(0.2f, 0.2f, 0.2f), vertex(-1, -1, 0), vertex(0.5f, -1, 0), vertex(-1, 0.5f, 0);
+             end();
+             enable(Cap::Texture2D);
+             bindTexture(rgb);
+             color(0.3f, 0.3f, 0.3f);
+             begin(Primitive::Quads);
+             texCoord(0, 0), vertex(-0.5f, -0.5f, 0), texCoord(1, 0), vertex(0.5f, -0.5f, 0);
+             texCoord(1, 1), vertex(0.5f, 0.5f, 0), texCoord(0, 1), vertex(-0.5f, 0.5f, 0);
+             end();
+             translate(0.1f, 0.05f, 0);
+             begin(Primitive::Quads);
+             texCoord(0, 0), vertex(-0.5f, -0.5f, 0), texCoord(1, 0), vertex(0.5f, -0.5f, 0);
+             texCoord(1, 1), vertex(0.5f, 0.5f, 0), texCoord(0, 1), vertex(-0.5f, 0.5f, 0);
+             end();
+         },
+         3, 0,
+         "summed in one pass, the layers' colour is rounded once instead of once per layer, so a pixel where n "
+         "layers overlap may differ by up to n/2 levels; texture coordinates come from the same plane by another "
+         "formula"},
     };
     return cases;
 }

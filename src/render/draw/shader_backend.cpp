@@ -21,6 +21,11 @@ std::size_t capIndex(Cap cap) { return static_cast<std::size_t>(cap); }
 #define HALVEX_RECORD_STATE(...)                    \
     if (recorded([=, this] { __VA_ARGS__; })) return; \
     flushBatch()
+// A word that changes only what queued additive layers keep for themselves (the matrices) or
+// set for their own pass (the blend function): they stay queued.
+#define HALVEX_RECORD_TRANSFORM(...)                \
+    if (recorded([=, this] { __VA_ARGS__; })) return; \
+    flushVertices()
 
 ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), programs_(dialect) {
     GLint box[4] = {0, 0, 0, 0};
@@ -33,6 +38,14 @@ ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), program
     gl3::getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     window_.state.drawFramebuffer = static_cast<Name>(draw);
     window_.state.readFramebuffer = static_cast<Name>(read);
+
+    GLint units = 1;
+    gl3::getIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    maxLayerTextures_ = std::clamp(static_cast<int>(units), 1, kMaxMergedTextures);
+    // Varying vectors for the merged layers, one kept spare for the position.
+    GLint varyings = 60;
+    gl3::getIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
+    maxLayerVaryings_ = std::clamp(static_cast<int>(varyings) / 4 - 1, 1, kMaxMergedLayers);
 
     gl3::genVertexArrays(1, &vertexArray_);
     gl3::genBuffers(1, &vertexBuffer_);
@@ -53,6 +66,8 @@ ShaderBackend::ShaderBackend(ShaderDialect dialect) : dialect_(dialect), program
 
 ShaderBackend::~ShaderBackend() {
     programs_.release();
+    for (auto& [key, merged] : mergedPrograms_)
+        if (merged.program) gl3::deleteProgram(merged.program);
     if (boxFilterProgram_) gl3::deleteProgram(boxFilterProgram_);
     if (vertexBuffer_) gl3::deleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) gl3::deleteVertexArrays(1, &vertexArray_);
@@ -125,48 +140,48 @@ void ShaderBackend::texCoord(float s, float t) {
 // ---- Matrices ----------------------------------------------------------------------------
 
 void ShaderBackend::matrixMode(MatrixMode mode) {
-    HALVEX_RECORD_STATE(matrixMode(mode));
+    HALVEX_RECORD_TRANSFORM(matrixMode(mode));
     state().matrixMode = mode;
 }
 void ShaderBackend::loadIdentity() {
-    HALVEX_RECORD_STATE(loadIdentity());
+    HALVEX_RECORD_TRANSFORM(loadIdentity());
     state().top() = identityMatrix();
 }
 void ShaderBackend::pushMatrix() {
-    HALVEX_RECORD_STATE(pushMatrix());
+    HALVEX_RECORD_TRANSFORM(pushMatrix());
     std::vector<Matrix4f>& stack = state().stack();
     stack.push_back(stack.back());
 }
 void ShaderBackend::popMatrix() {
-    HALVEX_RECORD_STATE(popMatrix());
+    HALVEX_RECORD_TRANSFORM(popMatrix());
     std::vector<Matrix4f>& stack = state().stack();
     if (stack.size() > 1) stack.pop_back();
 }
 void ShaderBackend::loadMatrix(const float m[16]) {
     Matrix4f copy;
     std::copy(m, m + 16, copy.begin());
-    HALVEX_RECORD_STATE(loadMatrix(copy.data()));
+    HALVEX_RECORD_TRANSFORM(loadMatrix(copy.data()));
     state().top() = copy;
 }
 void ShaderBackend::translate(float x, float y, float z) {
-    HALVEX_RECORD_STATE(translate(x, y, z));
+    HALVEX_RECORD_TRANSFORM(translate(x, y, z));
     state().top() = translated(state().top(), x, y, z);
 }
 void ShaderBackend::rotate(float degrees, float x, float y, float z) {
-    HALVEX_RECORD_STATE(rotate(degrees, x, y, z));
+    HALVEX_RECORD_TRANSFORM(rotate(degrees, x, y, z));
     state().top() = rotated(state().top(), degrees, x, y, z);
 }
 void ShaderBackend::scale(float x, float y, float z) {
-    HALVEX_RECORD_STATE(scale(x, y, z));
+    HALVEX_RECORD_TRANSFORM(scale(x, y, z));
     state().top() = scaled(state().top(), x, y, z);
 }
 void ShaderBackend::perspective(double fovyDegrees, double aspect, double zNear, double zFar) {
-    HALVEX_RECORD_STATE(perspective(fovyDegrees, aspect, zNear, zFar));
+    HALVEX_RECORD_TRANSFORM(perspective(fovyDegrees, aspect, zNear, zFar));
     state().top() = perspectiveApplied(state().top(), fovyDegrees, aspect, zNear, zFar);
 }
 void ShaderBackend::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                            double upX, double upY, double upZ) {
-    HALVEX_RECORD_STATE(lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ));
+    HALVEX_RECORD_TRANSFORM(lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ));
     state().top() = lookAtApplied(state().top(), eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 void ShaderBackend::getModelViewMatrix(float m[16]) {
@@ -192,7 +207,7 @@ void ShaderBackend::disable(Cap cap) {
 }
 bool ShaderBackend::isEnabled(Cap cap) { return state().isOn(cap); }
 void ShaderBackend::blendFunc(Blend source, Blend destination) {
-    HALVEX_RECORD_STATE(blendFunc(source, destination));
+    HALVEX_RECORD_TRANSFORM(blendFunc(source, destination));
     state().blendSource = source;
     state().blendDestination = destination;
 }
@@ -349,5 +364,6 @@ void ShaderBackend::material(Face face, MaterialColor which, const float rgba[4]
 
 #undef HALVEX_RECORD
 #undef HALVEX_RECORD_STATE
+#undef HALVEX_RECORD_TRANSFORM
 
 }  // namespace draw

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/draw/draw_backend.h"
+#include "render/draw/shader_layers.h"
 #include "render/draw/shader_programs.h"
 #include "render/draw/shader_state.h"
 
@@ -141,9 +142,29 @@ private:
     // after another with no word between them that changes the state go out as one draw.
     void drawStream(std::vector<StreamVertex>& stream, unsigned glMode, VertexExpansion expansion, float size,
                     bool filling);
-    // Draws what is queued. Every word that changes the state, or reads or writes pixels, calls
-    // it first, so queued vertices are drawn with the state they were given with.
+    // Draws what is queued: vertices and additive layers. Every word that changes the state, or
+    // reads or writes pixels, calls it first, so queued vertices are drawn with the state they
+    // were given with.
     void flushBatch();
+    // Draws the queued vertices only. The matrix words, the texture binding and the blend
+    // function call this alone: a queued additive layer keeps its own matrices and texture,
+    // and is drawn blended One/One whatever the blend function is by then.
+    void flushVertices();
+    // Additive layers: a textured quad blended One/One that qualifies is queued as a layer;
+    // consecutive layers are summed in one pass (shader_layers.h). Returns false when the quad
+    // does not qualify and must be drawn the ordinary way.
+    bool queueAdditiveLayer(Primitive primitive, const std::vector<ShaderVertex>& vertices);
+    void flushLayers();
+    // A layer alone in its batch is drawn the ordinary way, exactly as if never queued.
+    void drawLayerAlone(const AdditiveLayer& layer);
+    struct MergedProgram {
+        unsigned program = 0;
+        int windowToQuad = -1;
+        int quadToTexture = -1;
+        int layerColor = -1;
+        int viewport = -1;
+    };
+    const MergedProgram& mergedProgramFor(const std::vector<MergedLayerRead>& reads);
     // The queue to append vertices of this kind to (what is queued of another kind is drawn first).
     std::vector<StreamVertex>& batchFor(unsigned glMode, VertexExpansion expansion, float size, bool filling);
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
@@ -182,6 +203,15 @@ private:
     };
     std::unordered_map<Name, TextureInfo> textures_;
     std::array<int, 4> initialViewport_{0, 0, 0, 0};
+
+    std::vector<AdditiveLayer> layers_;
+    std::vector<MergedLayerRead> layerReads_;  // how the merged pass reads each queued layer
+    int layerVaryings_ = 0;             // the varying vectors the queued layers take
+    std::vector<Name> layerTextures_;   // the texture on each unit of the queued layers
+    std::array<float, 4> layerBox_{};   // the window rectangle around the queued layers
+    int maxLayerTextures_ = 1;
+    int maxLayerVaryings_ = 1;
+    std::unordered_map<std::string, MergedProgram> mergedPrograms_;
 
     unsigned vertexArray_ = 0;
     unsigned vertexBuffer_ = 0;

@@ -103,6 +103,7 @@ void ShaderBackend::drawStream(std::vector<StreamVertex>& stream, unsigned glMod
 
 std::vector<StreamVertex>& ShaderBackend::batchFor(unsigned glMode, VertexExpansion expansion, float size,
                                                    bool filling) {
+    flushLayers();  // queued layers were given first
     if (!batch_.empty() && (glMode != batchMode_ || expansion != batchExpansion_ || size != batchSize_ ||
                             filling != batchFilling_))
         flushBatch();
@@ -114,6 +115,11 @@ std::vector<StreamVertex>& ShaderBackend::batchFor(unsigned glMode, VertexExpans
 }
 
 void ShaderBackend::flushBatch() {
+    flushVertices();
+    flushLayers();
+}
+
+void ShaderBackend::flushVertices() {
     if (batch_.empty()) return;
     std::vector<StreamVertex>& stream = batch_;
     const unsigned glMode = batchMode_;
@@ -231,6 +237,8 @@ QuadDiagonal ShaderBackend::quadDiagonal(Primitive primitive, const std::vector<
 }
 
 void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
+    if (queueAdditiveLayer(primitive, vertices)) return;
+    flushLayers();  // queued layers were given first
     const ShaderState& s = state();
     if (primitive == Primitive::Points) {
         appendPoints(vertices, batchFor(GL_TRIANGLES, VertexExpansion::Point, drawnPointSize(s.pointSize), false));
@@ -283,7 +291,7 @@ void ShaderBackend::deleteTextures(int count, const Name* names) {
 }
 void ShaderBackend::bindTexture(Name texture) {
     if (recorded([=, this] { bindTexture(texture); })) return;
-    flushBatch();
+    flushVertices();  // queued additive layers keep their own texture
     state().boundTexture = texture;
     textures_.try_emplace(texture);
 }
