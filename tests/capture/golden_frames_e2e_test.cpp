@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_frames.h"
 #include "support/golden_frames.h"
 #include "support/program_run.h"
 #include "support/rgb_image.h"
@@ -23,14 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> pngsIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // The generated assets: golden frames picture the real show.
 fs::path showData(const TempDir& scratch) {
@@ -44,20 +37,6 @@ fs::path showData(const TempDir& scratch) {
     GTEST_SKIP() << "the golden frames picture the real show: they need the generated data in "          \
                  << HALVEX_TEST_DATA_DIR << " (build with HALVEX_ASSETS=ON)"
 
-// Captures the first frame at or after each time into folder (emptied first).
-std::vector<fs::path> capture(const fs::path& data, const std::string& fps, const std::vector<GoldenFrame>& frames,
-                              const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-    ProgramSetup setup;
-    setup.arguments = {"--no-dialogs", "--data",    data.string(), "--capture", folder.string() + "/",
-                       "--fps",        fps,         "--at",        timesArgument(frames)};
-    const ProgramRun r = runHalvex(setup);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return pngsIn(folder);
-}
-
 TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
     SKIP_WITHOUT_SHOW_DATA();
     const fs::path golden = goldenFolder();
@@ -69,7 +48,8 @@ TEST(GoldenFramesE2E, ChosenMomentsMatchTheStoredFrames) {
     const fs::path check = fs::path(HALVEX_TEST_BINARY_DIR) / "golden-check";
     std::error_code ec;
     fs::remove_all(check, ec);
-    const std::vector<fs::path> captured = capture(data, list.fps, list.frames, scratch.path() / "frames");
+    const std::vector<fs::path> captured =
+        captureMoments(data, scratch.path() / "frames", list.fps, timesArgument(list.frames));
     ASSERT_EQ(captured.size(), list.frames.size());
 
     for (size_t i = 0; i < list.frames.size(); ++i) {
@@ -102,8 +82,8 @@ TEST(GoldenFramesE2E, TwoRunsGiveIdenticalFrames) {
     const fs::path data = showData(scratch);
     // A stretch with the dark letters, the rising ground and its text strips.
     const std::vector<GoldenFrame> moments = {{6.0, "a"}, {17.3, "b"}, {24.9, "c"}};
-    const std::vector<fs::path> first = capture(data, "5", moments, scratch.path() / "first");
-    const std::vector<fs::path> second = capture(data, "5", moments, scratch.path() / "second");
+    const std::vector<fs::path> first = captureMoments(data, scratch.path() / "first", "5", timesArgument(moments));
+    const std::vector<fs::path> second = captureMoments(data, scratch.path() / "second", "5", timesArgument(moments));
     ASSERT_EQ(first.size(), moments.size());
     ASSERT_EQ(second.size(), moments.size());
     for (size_t i = 0; i < moments.size(); ++i) {

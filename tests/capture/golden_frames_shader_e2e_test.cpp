@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_frames.h"
 #include "support/golden_frames.h"
 #include "support/program_run.h"
 #include "support/rgb_image.h"
@@ -22,36 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> pngsIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<fs::path> capture(const fs::path& data, const std::string& fps, const std::string& times,
-                              const std::vector<std::string>& extra, const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-    ProgramSetup setup;
-    setup.arguments = {"--no-dialogs", "--data", data.string(), "--capture", folder.string() + "/",
-                       "--fps",        fps,      "--at",        times};
-    setup.arguments.insert(setup.arguments.end(), extra.begin(), extra.end());
-    const ProgramRun r = runHalvex(setup);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return pngsIn(folder);
-}
-
-RgbImage readPicture(const fs::path& path) {
-    RgbImage image;
-    std::string error;
-    EXPECT_TRUE(readPngImage(path.string(), image, error)) << error;
-    return image;
-}
 
 constexpr double kLightLimit = 0.5;  // levels of 255, mean signed difference of a channel
 
@@ -64,8 +35,8 @@ TEST_P(GoldenFramesShaderE2E, ChosenMomentsMatchTheStoredFrames) {
     ASSERT_FALSE(list.frames.empty());
     TempDir scratch;
     const std::vector<fs::path> captured =
-        capture(fs::path(HALVEX_TEST_DATA_DIR), list.fps, timesArgument(list.frames), {"--gl", GetParam()},
-                scratch.path() / "frames");
+        captureMoments(fs::path(HALVEX_TEST_DATA_DIR), scratch.path() / "frames", list.fps,
+                       timesArgument(list.frames), {"--gl", GetParam()});
     ASSERT_EQ(captured.size(), list.frames.size());
     const fs::path check = fs::path(HALVEX_TEST_BINARY_DIR) / (std::string("golden-check-") + GetParam());
     std::error_code ec;
@@ -102,8 +73,8 @@ TEST(RenderSizeShaderE2E, TwiceTheSizeReducedTwoByTwoLooksLikeTheGoldenFrames) {
     constexpr double kShareLimit = 0.03;
     const std::vector<GoldenFrame> moments = {{8.0, "opening"}, {25.0, "ground-text-strips"}, {35.5, "dip-logo"}};
     TempDir scratch;
-    const std::vector<fs::path> big = capture(fs::path(HALVEX_TEST_DATA_DIR), "5", timesArgument(moments),
-                                              {"--gl", "core", "--size", "1600x1200"}, scratch.path() / "big");
+    const std::vector<fs::path> big = captureMoments(fs::path(HALVEX_TEST_DATA_DIR), scratch.path() / "big", "5",
+                                                     timesArgument(moments), {"--gl", "core", "--size", "1600x1200"});
     ASSERT_EQ(big.size(), moments.size());
     for (size_t i = 0; i < moments.size(); ++i) {
         const RgbImage picture = readPicture(big[i]);

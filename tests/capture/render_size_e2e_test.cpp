@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_frames.h"
 #include "support/program_run.h"
 #include "support/rgb_image.h"
 #include "support/show_data.h"
@@ -52,39 +53,17 @@ std::string timesArgument(const std::vector<Moment>& list) {
     return text;
 }
 
-std::vector<fs::path> pngsIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 fs::path realShowData(const TempDir& scratch) {
     const fs::path data = showDataFolder(scratch.path() / "data", true);
     EXPECT_EQ(data, fs::path(HALVEX_TEST_DATA_DIR)) << "needs the generated assets (build with HALVEX_ASSETS=ON)";
     return data;
 }
 
-// Captures the first frame at or after each of the times (by default at 5 frames per second,
-// like the golden frames) into folder; returns the PNGs in time order.
+// The first frame at or after each of the times, at 5 frames per second like the golden
+// frames unless fps says otherwise.
 std::vector<fs::path> capture(const fs::path& data, const fs::path& folder, const std::string& times,
-                              std::vector<std::string> extra, const std::string& fps = "5") {
-    ProgramSetup setup;
-    setup.arguments = {"--no-dialogs", "--data", data.string(), "--capture", folder.string() + "/",
-                       "--fps",        fps,      "--at",        times};
-    setup.arguments.insert(setup.arguments.end(), extra.begin(), extra.end());
-    const ProgramRun r = runHalvex(setup);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return pngsIn(folder);
-}
-
-RgbImage readPicture(const fs::path& path) {
-    RgbImage image;
-    std::string error;
-    EXPECT_TRUE(readPngImage(path.string(), image, error)) << error;
-    return image;
+                              const std::vector<std::string>& extra, const std::string& fps = "5") {
+    return captureMoments(data, folder, fps, times, extra);
 }
 
 bool allBlack(const RgbImage& image) {
