@@ -3,7 +3,8 @@
 // so the software renderer's deferred work is counted. Prints the median per 10-second
 // window of T and, from a second sweep, the median cost of each block per window.
 // HALVEX_BENCH_GL=core (or es) draws with the shader backend on that kind of context, as
-// halvex3 --gl core does; the default is the fixed-function backend.
+// halvex3 --gl core does; the default is the fixed-function backend. HALVEX_BENCH_STEP=S
+// sweeps with S seconds of demo time per frame instead of 1/15 (a quicker, coarser sweep).
 //
 // Needs the show's data folder (textures) for a realistic picture: HALVEX_DATA_DIR, else the
 // data folder beside the build's bench folder. Run: build/bench/halvex_bench
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr double kStep = 1.0 / 15;  // demo time per bench frame
+constexpr double kDefaultStep = 1.0 / 15;  // demo time per bench frame
 constexpr double kShowEnd = 195.0;
 constexpr int kWindows = 20;        // 10-second windows of T
 
@@ -72,6 +73,12 @@ void stepFluid(FluidSolver& fluid, double T, double dt) {
     else
         fluid.step(3e-5f, static_cast<float>(dt));
     fluid.toImage(1.9);
+}
+
+double benchStep() {
+    const char* text = std::getenv("HALVEX_BENCH_STEP");
+    const double step = text ? std::atof(text) : 0.0;
+    return step > 0.0 ? step : kDefaultStep;
 }
 
 void sceneProjection(const RenderContext& ctx) {
@@ -142,9 +149,9 @@ bool openShow(Show& show, std::string& error) {
 
 // One frame of the show's main scene, with the frame composition's projection rules.
 void prepareFrame(Show& show, double T) {
-    show.ctx->frameDt = kStep;
+    show.ctx->frameDt = benchStep();
     show.ctx->zNear = T > 174 ? 0.001 : 0.01;
-    stepFluid(show.demo->fluid, T, kStep);
+    stepFluid(show.demo->fluid, T, benchStep());
     sceneProjection(*show.ctx);
 }
 
@@ -157,7 +164,7 @@ void BM_MainSceneWholeShow(benchmark::State& state) {
     }
     std::vector<double> frame[kWindows];
     for (auto _ : state) {
-        for (double T = 0; T < kShowEnd; T += kStep) {
+        for (double T = 0; T < kShowEnd; T += benchStep()) {
             prepareFrame(show, T);
             const auto start = Clock::now();
             show.demo->renderMainScene(*show.ctx, 1.0, T);
@@ -186,7 +193,7 @@ void BM_MainSceneBlocks(benchmark::State& state) {
     }
     std::vector<double> cost[kWindows][kBlockCount];
     for (auto _ : state) {
-        for (double T = 0; T < kShowEnd; T += kStep) {
+        for (double T = 0; T < kShowEnd; T += benchStep()) {
             prepareFrame(show, T);
             // The whole routine once for the frame's camera, fog and clear, then each block again.
             show.demo->renderMainScene(*show.ctx, 1.0, T);
