@@ -39,6 +39,7 @@ bool openFrameOutput(FrameOutput& output, int frameWidth, int frameHeight, int s
         error = "the GL driver cannot make a " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) +
                 " frame";
         draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+        closeFrameOutput(output);
         return false;
     }
     draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
@@ -105,11 +106,16 @@ const platform::FramebufferTarget& composeFrame(FrameOutput& output, const platf
 
 bool readsPending(const FrameOutput& output) { return output.reads[0].buffer != 0; }
 
+// After reading the frame target, the screen target is bound again as the show left it.
+void rebindScreen(const FrameOutput& output, const platform::FramebufferTarget& screen) {
+    if (output.frame.framebuffer) draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+}
+
 }  // namespace
 
 void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, std::vector<uint8_t>& rgb) {
     readScreen(composeFrame(output, screen), rgb);
-    draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+    rebindScreen(output, screen);
 }
 
 void startFrameRead(FrameOutput& output, const platform::FramebufferTarget& screen) {
@@ -117,7 +123,7 @@ void startFrameRead(FrameOutput& output, const platform::FramebufferTarget& scre
         readFrame(output, screen, output.readAtOnce);
     } else {
         startScreenRead(composeFrame(output, screen), output.reads[output.started % 2]);
-        draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+        rebindScreen(output, screen);
     }
     ++output.started;
 }

@@ -22,6 +22,16 @@ inline void copyRowsTopFirst(const uint8_t* source, int sourceComponents, int wi
             std::memcpy(line, in, outRow);
             continue;
         }
+        if (sourceComponents == 4 && components == 3) {
+            // The common case (RGBA read, RGB wanted) byte by byte: a call per pixel would
+            // cost more than the copy.
+            for (std::size_t x = 0; x < w; ++x) {
+                line[3 * x] = in[4 * x];
+                line[3 * x + 1] = in[4 * x + 1];
+                line[3 * x + 2] = in[4 * x + 2];
+            }
+            continue;
+        }
         for (std::size_t x = 0; x < w; ++x)
             std::memcpy(line + x * static_cast<std::size_t>(components), in + x * static_cast<std::size_t>(sourceComponents),
                         static_cast<std::size_t>(components));
