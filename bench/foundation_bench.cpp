@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "render/outline_font.h"
 #include "render/pbuffer.h"
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 
 namespace {
@@ -107,6 +108,28 @@ void BM_ScreenReadback(benchmark::State& state) {
     for (auto _ : state) readScreen(s.screen, rgb);
 }
 BENCHMARK(BM_ScreenReadback)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same read as a capture makes it where the GL has pixel buffer objects: started into one
+// buffer, and the frame started one read before taken from the other.
+void BM_ScreenReadbackOverlapped(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.ready) return state.SkipWithError("no GL context");
+    draw::PendingRead reads[2];
+    if (!draw::createPendingRead(reads[0], 800, 600, draw::PixelFormat::Rgb) ||
+        !draw::createPendingRead(reads[1], 800, 600, draw::PixelFormat::Rgb))
+        return state.SkipWithError("no pixel buffer objects");
+    std::vector<uint8_t> rgb(800 * 600 * 3);
+    long started = 0;
+    startScreenRead(s.screen, reads[started++ % 2]);
+    for (auto _ : state) {
+        startScreenRead(s.screen, reads[started++ % 2]);
+        draw::finishRead(reads[started % 2], rgb.data());
+    }
+    draw::finishRead(reads[(started + 1) % 2], rgb.data());
+    draw::deletePendingRead(reads[0]);
+    draw::deletePendingRead(reads[1]);
+}
+BENCHMARK(BM_ScreenReadbackOverlapped)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PngFrame(benchmark::State& state) {
     std::vector<uint8_t> rgb(800 * 600 * 3);

@@ -2,13 +2,15 @@
 // projection, swept over the whole show at a fixed step of demo time, finished with glFinish
 // so the software renderer's deferred work is counted. Prints the median per 10-second
 // window of T and, from a second sweep, the median cost of each block per window.
+// HALVEX_BENCH_GL=core (or es) draws with the shader backend on that kind of context, as
+// halvex3 --gl core does; the default is the fixed-function backend. HALVEX_BENCH_STEP=S
+// sweeps with S seconds of demo time per frame instead of 1/15 (a quicker, coarser sweep).
 //
 // Needs the show's data folder (textures) for a realistic picture: HALVEX_DATA_DIR, else the
 // data folder beside the build's bench folder. Run: build/bench/halvex_bench
 //   --benchmark_filter=MainScene
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,14 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl_profile.h"
 #include "platform/headless_gl.h"
+#include "render/draw/backend_choice.h"
+#include "render/draw/draw.h"
 #include "render/render_context.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
 
 namespace {
 
-constexpr double kStep = 1.0 / 15;  // demo time per bench frame
+constexpr double kDefaultStep = 1.0 / 15;  // demo time per bench frame
 constexpr double kShowEnd = 195.0;
 constexpr int kWindows = 20;        // 10-second windows of T
 
@@ -70,13 +75,33 @@ void stepFluid(FluidSolver& fluid, double T, double dt) {
     fluid.toImage(1.9);
 }
 
+double benchStep() {
+    const char* text = std::getenv("HALVEX_BENCH_STEP");
+    const double step = text ? std::atof(text) : 0.0;
+    return step > 0.0 ? step : kDefaultStep;
+}
+
 void sceneProjection(const RenderContext& ctx) {
-    glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    draw::viewport(0, 0, 800, 600);
+    draw::matrixMode(draw::MatrixMode::Projection);
+    draw::loadIdentity();
+    draw::perspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
+    draw::matrixMode(draw::MatrixMode::ModelView);
+    draw::loadIdentity();
+}
+
+// Everything drawn so far is on the picture: what the backend queues is sent, then waited for.
+void finishDrawing() {
+    draw::flush();
+    glFinish();
+}
+
+platform::GlProfile benchProfile() {
+    const char* kind = std::getenv("HALVEX_BENCH_GL");
+    const std::string name = kind ? kind : "";
+    return name == "core" ? platform::GlProfile::Core
+           : name == "es" ? platform::GlProfile::Es
+                          : platform::GlProfile::Compatibility;
 }
 
 struct Block {
@@ -103,7 +128,10 @@ struct Show {
 };
 
 bool openShow(Show& show, std::string& error) {
-    if (!platform::openHeadlessGl(show.gl, 800, 600, error)) return false;
+    const platform::GlProfile profile = benchProfile();
+    platform::setGlProfile(profile);
+    if (!platform::openHeadlessGl(show.gl, 800, 600, error, profile)) return false;
+    draw::useBackendFor(profile);
     const auto data = dataFolder();
     if (!std::filesystem::exists(data / "textures" / "envmap5ac.jpg")) {
         error = "no show data in " + data.string() + " (set HALVEX_DATA_DIR)";
@@ -121,9 +149,9 @@ bool openShow(Show& show, std::string& error) {
 
 // One frame of the show's main scene, with the frame composition's projection rules.
 void prepareFrame(Show& show, double T) {
-    show.ctx->frameDt = kStep;
+    show.ctx->frameDt = benchStep();
     show.ctx->zNear = T > 174 ? 0.001 : 0.01;
-    stepFluid(show.demo->fluid, T, kStep);
+    stepFluid(show.demo->fluid, T, benchStep());
     sceneProjection(*show.ctx);
 }
 
@@ -136,11 +164,11 @@ void BM_MainSceneWholeShow(benchmark::State& state) {
     }
     std::vector<double> frame[kWindows];
     for (auto _ : state) {
-        for (double T = 0; T < kShowEnd; T += kStep) {
+        for (double T = 0; T < kShowEnd; T += benchStep()) {
             prepareFrame(show, T);
             const auto start = Clock::now();
             show.demo->renderMainScene(*show.ctx, 1.0, T);
-            glFinish();
+            finishDrawing();
             frame[static_cast<int>(T / 10)].push_back(millisecondsSince(start));
         }
     }
@@ -150,6 +178,7 @@ void BM_MainSceneWholeShow(benchmark::State& state) {
     std::vector<double> all;
     for (const auto& f : frame) all.insert(all.end(), f.begin(), f.end());
     state.counters["median_ms"] = median(all);
+    draw::releaseBackend();
     platform::closeHeadlessGl(show.gl);
 }
 BENCHMARK(BM_MainSceneWholeShow)->Iterations(1)->Unit(benchmark::kSecond);
@@ -164,18 +193,18 @@ void BM_MainSceneBlocks(benchmark::State& state) {
     }
     std::vector<double> cost[kWindows][kBlockCount];
     for (auto _ : state) {
-        for (double T = 0; T < kShowEnd; T += kStep) {
+        for (double T = 0; T < kShowEnd; T += benchStep()) {
             prepareFrame(show, T);
             // The whole routine once for the frame's camera, fog and clear, then each block again.
             show.demo->renderMainScene(*show.ctx, 1.0, T);
-            glFinish();
-            glLoadIdentity();
+            finishDrawing();
+            draw::loadIdentity();
             show.ctx->applyCamera();
-            glEnable(GL_FOG);
+            draw::enable(draw::Cap::Fog);
             for (int b = 0; b < kBlockCount; ++b) {
                 const auto start = Clock::now();
                 kBlocks[b].draw(*show.demo, *show.ctx, T);
-                glFinish();
+                finishDrawing();
                 cost[static_cast<int>(T / 10)][b].push_back(millisecondsSince(start));
             }
         }
@@ -189,6 +218,7 @@ void BM_MainSceneBlocks(benchmark::State& state) {
         for (int b = 0; b < kBlockCount; ++b) std::fprintf(stderr, "%9.2f", median(cost[w][b]));
         std::fprintf(stderr, "\n");
     }
+    draw::releaseBackend();
     platform::closeHeadlessGl(show.gl);
 }
 BENCHMARK(BM_MainSceneBlocks)->Iterations(1)->Unit(benchmark::kSecond);

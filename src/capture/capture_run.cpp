@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ using Clock = std::chrono::steady_clock;
 double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// A kept frame whose read was started and which has not reached the sink yet.
+struct WaitingFrame {
+    long number = 0;
+    double time = 0.0;
+    double renderMilliseconds = 0.0;
+};
 
 }  // namespace
 
@@ -72,6 +80,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     const double framesPerSecond = static_cast<double>(options.fpsNumerator) / static_cast<double>(options.fpsDenominator);
     std::vector<uint8_t> rgb;
     std::vector<double> renderTimes;
+    std::deque<WaitingFrame> waiting;  // oldest first, as output reads them
     long frame = 0;
     double lastTime = 0.0;
     int status = 0;
@@ -79,6 +88,34 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     bool progressShown = false;
     bool sinkFailed = false;
     bool timesFailed = false;
+    // Takes the oldest waiting frame from the output and hands it to the sink; false (said on
+    // stderr) when that fails. The time to take it counts as its output time with the sink's.
+    auto handOver = [&]() -> bool {
+        const WaitingFrame waited = waiting.front();
+        waiting.pop_front();
+        const Clock::time_point taking = Clock::now();
+        if (!takeFrame(output, rgb)) {
+            error = "the GL driver did not give back frame " + std::to_string(waited.number);
+            sinkFailed = true;
+        } else if (!sink.write(rgb.data(), waited.number, waited.time, error)) {
+            sinkFailed = true;
+        }
+        if (sinkFailed) {
+            std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
+            progressShown = false;
+            return false;
+        }
+        const Clock::time_point written = Clock::now();
+        renderTimes.push_back(waited.renderMilliseconds);
+        if (frameTimes.isOpen() && !frameTimes.add(waited.number, waited.time, waited.renderMilliseconds,
+                                                   millisecondsBetween(taking, written), error)) {
+            std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
+            progressShown = false;
+            timesFailed = true;
+            return false;
+        }
+        return true;
+    };
     size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     for (;; ++frame) {
         platform::WindowEvent event;
@@ -112,22 +149,11 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             while (nextKeep < options.keepTimes.size() && time >= options.keepTimes[nextKeep]) ++nextKeep;
         }
         if (keep) {
-            readFrame(output, windowState().screen, rgb);
-            const Clock::time_point rendered = Clock::now();
-            if (!sink.write(rgb.data(), frame, time, error)) {
-                std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
-                progressShown = false;
-                sinkFailed = true;
-                status = 1;
-                break;
-            }
-            const Clock::time_point written = Clock::now();
-            renderTimes.push_back(millisecondsBetween(frameStart, rendered));
-            if (frameTimes.isOpen() &&
-                !frameTimes.add(frame, time, renderTimes.back(), millisecondsBetween(rendered, written), error)) {
-                std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
-                progressShown = false;
-                timesFailed = true;
+            // This frame's read is started; the frame before it, whose read the driver did
+            // while this one was drawn, goes to the sink.
+            startFrameRead(output, windowState().screen);
+            waiting.push_back({frame, time, millisecondsBetween(frameStart, Clock::now())});
+            if (framesWaiting(output) == framesInFlight(output) && !handOver()) {
                 status = 1;
                 break;
             }
@@ -149,6 +175,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             std::fflush(stderr);
         }
     }
+    // The frames still being read belong to the capture too, whatever ended it.
+    while (!waiting.empty() && !sinkFailed && !timesFailed)
+        if (!handOver() && status == 0) status = 1;
     closeFrameOutput(output);
     endShow();
     if (progressShown) std::fputc('\n', stderr);

@@ -27,12 +27,19 @@ bool openFrameOutput(FrameOutput& output, int frameWidth, int frameHeight, int s
     output.pictureHeight = screen.height / supersample;
     output.pictureX = (frameWidth - output.pictureWidth) / 2;
     output.pictureY = (frameHeight - output.pictureHeight) / 2;
+    // Both reads or neither: one alone could not overlap anything.
+    if (!draw::createPendingRead(output.reads[0], frameWidth, frameHeight, draw::PixelFormat::Rgb) ||
+        !draw::createPendingRead(output.reads[1], frameWidth, frameHeight, draw::PixelFormat::Rgb)) {
+        draw::deletePendingRead(output.reads[0]);
+        draw::deletePendingRead(output.reads[1]);
+    }
     if (supersample == 1 && frameWidth == screen.width && frameHeight == screen.height) return true;
 
     if (!platform::createFramebufferTarget(output.frame, frameWidth, frameHeight)) {
         error = "the GL driver cannot make a " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) +
                 " frame";
         draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+        closeFrameOutput(output);
         return false;
     }
     draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
@@ -55,17 +62,20 @@ bool openFrameOutput(FrameOutput& output, int frameWidth, int frameHeight, int s
 }
 
 void closeFrameOutput(FrameOutput& output) {
+    draw::deletePendingRead(output.reads[0]);
+    draw::deletePendingRead(output.reads[1]);
     draw::deleteBoxFilter(output.filter);
     if (output.pictureCopy) draw::deleteTextures(1, &output.pictureCopy);
     platform::deleteFramebufferTarget(output.frame);
     output = FrameOutput{};
 }
 
-void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, std::vector<uint8_t>& rgb) {
-    if (!output.frame.framebuffer) {
-        readScreen(screen, rgb);
-        return;
-    }
+namespace {
+
+// Places the current screen picture in the frame target, when the frame is not the screen
+// picture itself; the picture to read is then the frame target's.
+const platform::FramebufferTarget& composeFrame(FrameOutput& output, const platform::FramebufferTarget& screen) {
+    if (!output.frame.framebuffer) return screen;
     draw::pushAttrib(draw::AttribGroup::All);
     draw::bindFramebuffer(draw::FramebufferBinding::Draw, output.frame.framebuffer);
     draw::drawBuffer(draw::ColorBuffer::Attachment0);
@@ -91,6 +101,45 @@ void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, s
         drawBoxFiltered(output, screen);
     }
     draw::popAttrib();
-    readScreen(output.frame, rgb);
-    draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+    return output.frame;
+}
+
+bool readsPending(const FrameOutput& output) { return output.reads[0].buffer != 0; }
+
+// After reading the frame target, the screen target is bound again as the show left it.
+void rebindScreen(const FrameOutput& output, const platform::FramebufferTarget& screen) {
+    if (output.frame.framebuffer) draw::bindFramebuffer(draw::FramebufferBinding::ReadAndDraw, screen.framebuffer);
+}
+
+}  // namespace
+
+void readFrame(FrameOutput& output, const platform::FramebufferTarget& screen, std::vector<uint8_t>& rgb) {
+    readScreen(composeFrame(output, screen), rgb);
+    rebindScreen(output, screen);
+}
+
+void startFrameRead(FrameOutput& output, const platform::FramebufferTarget& screen) {
+    if (!readsPending(output)) {
+        readFrame(output, screen, output.readAtOnce);
+    } else {
+        startScreenRead(composeFrame(output, screen), output.reads[output.started % 2]);
+        rebindScreen(output, screen);
+    }
+    ++output.started;
+}
+
+int framesInFlight(const FrameOutput& output) { return readsPending(output) ? 2 : 1; }
+
+int framesWaiting(const FrameOutput& output) { return static_cast<int>(output.started - output.taken); }
+
+bool takeFrame(FrameOutput& output, std::vector<uint8_t>& rgb) {
+    if (framesWaiting(output) == 0) return false;
+    draw::PendingRead& read = output.reads[output.taken % 2];
+    ++output.taken;
+    if (!readsPending(output)) {
+        rgb.swap(output.readAtOnce);
+        return true;
+    }
+    rgb.resize(static_cast<size_t>(output.frameWidth) * static_cast<size_t>(output.frameHeight) * 3);
+    return draw::finishRead(read, rgb.data());
 }

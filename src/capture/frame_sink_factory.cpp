@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "capture/background_sink.h"
 #include "capture/discard_sink.h"
 #include "capture/ffmpeg_sink.h"
 #include "capture/png_folder_sink.h"
@@ -10,7 +11,8 @@ std::unique_ptr<FrameSink> makeFrameSink(const CaptureOptions& options, const st
     const CaptureKind kind = captureKind(options.output);
     switch (kind) {
         case CaptureKind::Discard: return std::make_unique<DiscardSink>();
-        case CaptureKind::Frames: return std::make_unique<PngFolderSink>(options.output);
+        // Encoding a picture or waiting for ffmpeg to take one is done while the next is drawn.
+        case CaptureKind::Frames: return std::make_unique<BackgroundSink>(std::make_unique<PngFolderSink>(options.output));
         case CaptureKind::Mp4:
         case CaptureKind::Mkv: break;
     }
@@ -23,5 +25,5 @@ std::unique_ptr<FrameSink> makeFrameSink(const CaptureOptions& options, const st
     settings.encoding.fpsNumerator = options.fpsNumerator;
     settings.encoding.fpsDenominator = options.fpsDenominator;
     settings.encoding.crf = options.crf;
-    return std::make_unique<FfmpegSink>(std::move(settings));
+    return std::make_unique<BackgroundSink>(std::make_unique<FfmpegSink>(std::move(settings)));
 }

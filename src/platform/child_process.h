@@ -28,7 +28,9 @@ public:
                std::string& error);
 
     // Writes all of data to the program's standard input. A signal does not cut a write
-    // short unless `abandon` then says so. Returns false when the pipe broke (the program
+    // short unless `abandon` then says so; a write waiting for the program to read asks
+    // `abandon` now and then too, so that it may run on a thread that is not the one the
+    // signal interrupts. Returns false when the pipe broke (the program
     // has stopped reading) or the write was abandoned.
     bool writeInput(const void* data, size_t size, std::string& error, bool (*abandon)() = nullptr);
     // Closes the program's standard input: the end of its input.

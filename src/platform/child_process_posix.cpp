@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,8 @@ extern char** environ;
 namespace {
 
 constexpr size_t kErrorTailBytes = 8192;
+// How often a write waiting for room in the pipe asks whether to give up.
+constexpr int kAbandonCheckMilliseconds = 100;
 
 std::string systemError(const std::string& what, int code) { return what + " (" + std::strerror(code) + ")"; }
 
@@ -64,6 +67,9 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     }
     // A larger pipe lets a whole row band through per system call; the kernel may refuse.
     if (withInput) fcntl(inputPipe[1], F_SETPIPE_SZ, 1 << 20);
+    // Our end does not block, so that a write waiting for room can give up on request from
+    // any thread (see writeInput); the program's end stays as programs expect it.
+    if (withInput) fcntl(inputPipe[1], F_SETFL, fcntl(inputPipe[1], F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -142,6 +148,17 @@ bool ChildProcess::writeInput(const void* data, size_t size, std::string& error,
     while (size > 0) {
         const ssize_t n = write(input_, bytes, size);
         if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // The pipe is full: wait for room, looking at abandon now and then, since the
+                // signal that asks for it may be taken by another thread than this one.
+                pollfd room{input_, POLLOUT, 0};
+                poll(&room, 1, kAbandonCheckMilliseconds);
+                if (abandon && abandon()) {
+                    error = "the write was abandoned";
+                    return false;
+                }
+                continue;
+            }
             if (errno == EINTR) {
                 if (abandon && abandon()) {
                     error = "the write was abandoned";

@@ -52,6 +52,8 @@ HALVEX_GL3_ENTRY(PFNGLDELETEBUFFERSPROC, deleteBuffers, "glDeleteBuffers")
 HALVEX_GL3_ENTRY(PFNGLBINDBUFFERPROC, bindBuffer, "glBindBuffer")
 HALVEX_GL3_ENTRY(PFNGLBUFFERDATAPROC, bufferData, "glBufferData")
 HALVEX_GL3_ENTRY(PFNGLBUFFERSUBDATAPROC, bufferSubData, "glBufferSubData")
+HALVEX_GL3_ENTRY(PFNGLMAPBUFFERRANGEPROC, mapBufferRange, "glMapBufferRange")
+HALVEX_GL3_ENTRY(PFNGLUNMAPBUFFERPROC, unmapBuffer, "glUnmapBuffer")
 HALVEX_GL3_ENTRY(PFNGLGENVERTEXARRAYSPROC, genVertexArrays, "glGenVertexArrays")
 HALVEX_GL3_ENTRY(PFNGLDELETEVERTEXARRAYSPROC, deleteVertexArrays, "glDeleteVertexArrays")
 HALVEX_GL3_ENTRY(PFNGLBINDVERTEXARRAYPROC, bindVertexArray, "glBindVertexArray")
@@ -89,3 +91,16 @@ HALVEX_GL3_ENTRY(PFNGLBINDFRAMEBUFFERPROC, bindFramebuffer, "glBindFramebuffer")
 }  // namespace gl3
 
 #undef HALVEX_GL3_ENTRY
+
+namespace gl3 {
+
+bool mapsBuffersForReading() {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 maps no buffer into memory (it copies with getBufferSubData instead).
+    return false;
+#else
+    return platform::glProcAddress("glMapBufferRange") != nullptr;
+#endif
+}
+
+}  // namespace gl3

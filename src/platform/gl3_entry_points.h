@@ -53,6 +53,8 @@ extern PFNGLDELETEBUFFERSPROC deleteBuffers;
 extern PFNGLBINDBUFFERPROC bindBuffer;
 extern PFNGLBUFFERDATAPROC bufferData;
 extern PFNGLBUFFERSUBDATAPROC bufferSubData;
+extern PFNGLMAPBUFFERRANGEPROC mapBufferRange;
+extern PFNGLUNMAPBUFFERPROC unmapBuffer;
 extern PFNGLGENVERTEXARRAYSPROC genVertexArrays;
 extern PFNGLDELETEVERTEXARRAYSPROC deleteVertexArrays;
 extern PFNGLBINDVERTEXARRAYPROC bindVertexArray;
@@ -86,5 +88,8 @@ extern PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv;
 extern PFNGLUNIFORMMATRIX3FVPROC uniformMatrix3fv;
 extern PFNGLACTIVETEXTUREPROC activeTexture;
 extern PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+
+// Whether mapBufferRange can map a buffer for reading here (a web page's WebGL 2 cannot).
+bool mapsBuffersForReading();
 
 }  // namespace gl3

@@ -29,6 +29,17 @@ HALVEX_LAZY_ENTRY(PFNGLBLITFRAMEBUFFERPROC, blitFramebuffer, "glBlitFramebuffer"
 
 }  // namespace fbo
 
+namespace pbo {
+
+HALVEX_LAZY_ENTRY(PFNGLGENBUFFERSPROC, genBuffers, "glGenBuffers")
+HALVEX_LAZY_ENTRY(PFNGLDELETEBUFFERSPROC, deleteBuffers, "glDeleteBuffers")
+HALVEX_LAZY_ENTRY(PFNGLBINDBUFFERPROC, bindBuffer, "glBindBuffer")
+HALVEX_LAZY_ENTRY(PFNGLBUFFERDATAPROC, bufferData, "glBufferData")
+HALVEX_LAZY_ENTRY(PFNGLMAPBUFFERPROC, mapBuffer, "glMapBuffer")
+HALVEX_LAZY_ENTRY(PFNGLUNMAPBUFFERPROC, unmapBuffer, "glUnmapBuffer")
+
+}  // namespace pbo
+
 namespace glsl {
 
 HALVEX_LAZY_ENTRY(PFNGLCREATESHADERPROC, createShader, "glCreateShader")

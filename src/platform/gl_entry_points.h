@@ -56,6 +56,19 @@ extern PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
 
 }  // namespace fbo
 
+// Buffer-object entry points (GL 1.5) for reads into pixel buffer objects (GL 2.1, or
+// ARB_pixel_buffer_object).
+namespace pbo {
+
+extern PFNGLGENBUFFERSPROC genBuffers;
+extern PFNGLDELETEBUFFERSPROC deleteBuffers;
+extern PFNGLBINDBUFFERPROC bindBuffer;
+extern PFNGLBUFFERDATAPROC bufferData;
+extern PFNGLMAPBUFFERPROC mapBuffer;
+extern PFNGLUNMAPBUFFERPROC unmapBuffer;
+
+}  // namespace pbo
+
 // Shader entry points (GL 2.0), for the few passes of our own that fixed function cannot do.
 namespace glsl {
 

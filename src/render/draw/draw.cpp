@@ -95,6 +95,12 @@ void resetPixelTransfer() { backend().resetPixelTransfer(); }
 void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) {
     backend().readPixels(x, y, width, height, format, pixels);
 }
+bool createPendingRead(PendingRead& read, int width, int height, PixelFormat format) {
+    return backend().createPendingRead(read, width, height, format);
+}
+void deletePendingRead(PendingRead& read) { backend().deletePendingRead(read); }
+void startRead(PendingRead& read, int x, int y) { backend().startRead(read, x, y); }
+bool finishRead(PendingRead& read, void* pixels) { return backend().finishRead(read, pixels); }
 Name genLists(int count) { return backend().genLists(count); }
 void newList(Name list) { backend().newList(list); }
 void endList() { backend().endList(); }

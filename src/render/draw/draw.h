@@ -250,6 +250,30 @@ int getPixelStore(PixelStore param);
 void resetPixelTransfer();
 void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels);
 
+// ---- Read-back that overlaps drawing --------------------------------------------------------
+
+// A read of the framebuffer into memory the driver owns (a pixel buffer object): startRead
+// asks for the copy and returns at once, so that the next picture is drawn while the driver
+// copies; finishRead takes the pixels later and waits only where the copy has not ended.
+struct PendingRead {
+    Name buffer = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::Rgb;
+};
+
+// Makes the driver's memory for reads of width x height pixels in format. False where the GL
+// has no pixel buffer objects (or cannot make one): readPixels is then the way.
+bool createPendingRead(PendingRead& read, int width, int height, PixelFormat format);
+void deletePendingRead(PendingRead& read);
+// Starts reading the read's size of the read framebuffer from (x, y), lower left. The pixel
+// transfer and pack state apply as for readPixels; the caller makes the rows tight
+// (pack alignment 1, no row length, no skips).
+void startRead(PendingRead& read, int x, int y);
+// The pixels of the last startRead as tight rows, the top row first (the order of picture
+// files and videos, the reverse of readPixels'). False when the driver cannot give them.
+bool finishRead(PendingRead& read, void* pixels);
+
 // ---- Display lists -------------------------------------------------------------------------
 
 Name genLists(int count);  // the first of count consecutive names

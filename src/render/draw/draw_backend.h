@@ -88,6 +88,10 @@ public:
     virtual int getPixelStore(PixelStore param) = 0;
     virtual void resetPixelTransfer() = 0;
     virtual void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) = 0;
+    virtual bool createPendingRead(PendingRead& read, int width, int height, PixelFormat format) = 0;
+    virtual void deletePendingRead(PendingRead& read) = 0;
+    virtual void startRead(PendingRead& read, int x, int y) = 0;
+    virtual bool finishRead(PendingRead& read, void* pixels) = 0;
 
     // Display lists.
     virtual Name genLists(int count) = 0;

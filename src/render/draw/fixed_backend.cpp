@@ -5,9 +5,12 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/gl_entry_points.h"
 #include "platform/window.h"
+#include "render/draw/pixel_rows.h"
 
 namespace draw {
 
@@ -256,6 +259,67 @@ void FixedBackend::resetPixelTransfer() {
 }
 void FixedBackend::readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) {
     glReadPixels(x, y, width, height, glPixelFormat(format), GL_UNSIGNED_BYTE, pixels);
+}
+
+namespace {
+
+// Reads into buffer objects came with OpenGL 2.1, and before it as ARB_pixel_buffer_object.
+bool hasPixelBufferObjects() {
+    int major = 0;
+    int minor = 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 2 || (major == 2 && minor >= 1)))
+        return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_ARB_pixel_buffer_object") != nullptr;
+}
+
+int componentsOf(PixelFormat format) { return format == PixelFormat::Rgb ? 3 : 4; }
+
+}  // namespace
+
+bool FixedBackend::createPendingRead(PendingRead& read, int width, int height, PixelFormat format) {
+    read = PendingRead{};
+    if (width <= 0 || height <= 0 || !hasPixelBufferObjects()) return false;
+    GLuint buffer = 0;
+    pbo::genBuffers(1, &buffer);
+    if (!buffer) return false;
+    const auto bytes = static_cast<GLsizeiptr>(width) * height * componentsOf(format);
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    pbo::bufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    read.buffer = buffer;
+    read.width = width;
+    read.height = height;
+    read.format = format;
+    return true;
+}
+
+void FixedBackend::deletePendingRead(PendingRead& read) {
+    if (read.buffer) pbo::deleteBuffers(1, &read.buffer);
+    read = PendingRead{};
+}
+
+void FixedBackend::startRead(PendingRead& read, int x, int y) {
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+    // With a pack buffer bound the last argument is an offset into it.
+    glReadPixels(x, y, read.width, read.height, glPixelFormat(read.format), GL_UNSIGNED_BYTE, nullptr);
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+bool FixedBackend::finishRead(PendingRead& read, void* pixels) {
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+    const void* mapped = pbo::mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+    bool whole = false;
+    if (mapped) {
+        const int components = componentsOf(read.format);
+        copyRowsTopFirst(static_cast<const uint8_t*>(mapped), components, read.width, read.height, components,
+                         static_cast<uint8_t*>(pixels));
+        // False when the buffer's contents were lost while mapped (a mode switch, say).
+        whole = pbo::unmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+    }
+    pbo::bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return whole;
 }
 
 Name FixedBackend::genLists(int count) { return glGenLists(count); }

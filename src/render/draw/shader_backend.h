@@ -99,6 +99,10 @@ public:
     int getPixelStore(PixelStore param) override;
     void resetPixelTransfer() override;
     void readPixels(int x, int y, int width, int height, PixelFormat format, void* pixels) override;
+    bool createPendingRead(PendingRead& read, int width, int height, PixelFormat format) override;
+    void deletePendingRead(PendingRead& read) override;
+    void startRead(PendingRead& read, int x, int y) override;
+    bool finishRead(PendingRead& read, void* pixels) override;
 
     Name genLists(int count) override;
     void newList(Name list) override;
