@@ -67,10 +67,16 @@ protected:
         // A fresh Wine prefix; mscoree and mshtml off, so Wine does not offer to install
         // Mono and Gecko. The audio driver is left out: a machine without a sound card.
         const ProgramRun boot = runProgram(onPath("wine"), wineSetup({"wineboot", "--init"}));
+        // The prefix is written by the wine server, which may still be at it when wineboot
+        // returns: wait for it before the registry is changed.
+        const ProgramRun settled = runProgram(onPath("wineserver"), wineSetup({"-w"}));
         const ProgramRun audio = runProgram(
             onPath("wine"),
             wineSetup({"reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Audio", "/d", "", "/f"}));
-        if (boot.status != 0 || audio.status != 0) setupError_ = "cannot prepare the Wine prefix: " + boot.err + audio.err;
+        if (boot.status != 0 || settled.status != 0 || audio.status != 0)
+            setupError_ = "cannot prepare the Wine prefix: wineboot status " + std::to_string(boot.status) +
+                          ", wineserver -w status " + std::to_string(settled.status) + ", reg add status " +
+                          std::to_string(audio.status) + "\n" + boot.err + settled.err + audio.err;
     }
 
     static void TearDownTestSuite() {
