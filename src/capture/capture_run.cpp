@@ -18,6 +18,7 @@
 #include "capture/frame_times_file.h"
 #include "platform/capture_signals.h"
 #include "platform/counter.h"
+#include "platform/process_cpu_time.h"
 #include "platform/terminal.h"
 #include "platform/window.h"
 #include "shell/display.h"
@@ -40,6 +41,9 @@ struct WaitingFrame {
     long number = 0;
     double time = 0.0;
     double renderMilliseconds = 0.0;
+    // CPU time of every thread over the same stretch: what the frame cost, however long a
+    // busy machine made it wait.
+    double renderCpuMilliseconds = 0.0;
 };
 
 }  // namespace
@@ -107,8 +111,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         }
         const Clock::time_point written = Clock::now();
         renderTimes.push_back(waited.renderMilliseconds);
-        if (frameTimes.isOpen() && !frameTimes.add(waited.number, waited.time, waited.renderMilliseconds,
-                                                   millisecondsBetween(taking, written), error)) {
+        if (frameTimes.isOpen() &&
+            !frameTimes.add(waited.number, waited.time, waited.renderMilliseconds,
+                            millisecondsBetween(taking, written), waited.renderCpuMilliseconds, error)) {
             std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
             progressShown = false;
             timesFailed = true;
@@ -138,6 +143,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         }
         platform::advanceVirtualCounter(options.fpsDenominator);
         const Clock::time_point frameStart = Clock::now();
+        const double frameStartCpu = platform::processCpuSeconds();
         if (updateFrame() == FrameOutcome::ShowOver) break;
         const double time = demoClock().time;
         if (time > options.to) break;
@@ -152,7 +158,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             // This frame's read is started; the frame before it, whose read the driver did
             // while this one was drawn, goes to the sink.
             startFrameRead(output, windowState().screen);
-            waiting.push_back({frame, time, millisecondsBetween(frameStart, Clock::now())});
+            waiting.push_back({frame, time, millisecondsBetween(frameStart, Clock::now()),
+                               1000.0 * (platform::processCpuSeconds() - frameStartCpu)});
             if (framesWaiting(output) == framesInFlight(output) && !handOver()) {
                 status = 1;
                 break;

@@ -28,13 +28,15 @@ bool FrameTimesFile::open(const std::string& target, std::string& error) {
     file_ = std::fopen(temporary_.c_str(), "w");
     if (!file_) return failed(error);
     errno = 0;
-    if (std::fputs("frame,show_time,render_ms,output_ms\n", file_) < 0) return failed(error);
+    if (std::fputs("frame,show_time,render_ms,output_ms,render_cpu_ms\n", file_) < 0) return failed(error);
     return true;
 }
 
-bool FrameTimesFile::add(long frame, double showTime, double renderMs, double outputMs, std::string& error) {
+bool FrameTimesFile::add(long frame, double showTime, double renderMs, double outputMs, double renderCpuMs,
+                         std::string& error) {
     errno = 0;
-    if (std::fprintf(file_, "%ld,%.6f,%.3f,%.3f\n", frame, showTime, renderMs, outputMs) < 0 || std::ferror(file_))
+    if (std::fprintf(file_, "%ld,%.6f,%.3f,%.3f,%.3f\n", frame, showTime, renderMs, outputMs, renderCpuMs) < 0 ||
+        std::ferror(file_))
         return failed(error);
     return true;
 }

@@ -17,7 +17,7 @@ public:
     bool open(const std::string& target, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
     // One line per kept frame. False with the reason once a write has failed.
-    bool add(long frame, double showTime, double renderMs, double outputMs, std::string& error);
+    bool add(long frame, double showTime, double renderMs, double outputMs, double renderCpuMs, std::string& error);
     // Flushes, closes and renames the file over its target. False with the reason.
     bool finish(bool overwrite, std::string& error);
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,53 @@ TEST(CaptureShortTrackE2E, TheShowAndEveryStretchStillEnd) {
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_GT(lastShowTime(whole), kShowEnd - 1.5);
     EXPECT_LE(lastShowTime(whole), kShowEnd);
+}
+
+// One kept frame's line of a --frame-times file.
+struct TimesLine {
+    long frame = 0;
+    double showTime = 0, renderMs = 0, outputMs = 0, renderCpuMs = 0;
+};
+
+TEST(CaptureFrameTimesE2E, EveryKeptFrameHasItsTimesAndItsCpuCost) {
+    TempDir scratch;
+    const fs::path data = dataWithTrack(scratch.path() / "data", 3.0);
+    const fs::path times = scratch.path() / "times.csv";
+    const ProgramRun r = capture(data, {"--capture", "/dev/null", "--fps", "10", "--from", "0.5", "--to", "1.2",
+                                        "--frame-times", times.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(times);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "frame,show_time,render_ms,output_ms,render_cpu_ms");
+    std::vector<TimesLine> lines;
+    while (std::getline(in, line)) {
+        TimesLine t;
+        char rest = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld,%lf,%lf,%lf,%lf%c", &t.frame, &t.showTime, &t.renderMs, &t.outputMs,
+                              &t.renderCpuMs, &rest),
+                  5)
+            << line;
+        lines.push_back(t);
+    }
+    // About seven frames at 10 fps between 0.5 and 1.2 s of show time, numbered in turn.
+    ASSERT_GE(lines.size(), 5u);
+    // The driver draws on the CPU here, so every frame costs CPU time, and no stretch can hold
+    // more CPU time than every core running all along it (1 ms of rounding allowed).
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TimesLine& t = lines[i];
+        EXPECT_EQ(t.frame, lines.front().frame + static_cast<long>(i));
+        EXPECT_GE(t.showTime, 0.5);
+        EXPECT_LE(t.showTime, 1.2);
+        if (i > 0) {
+            EXPECT_GT(t.showTime, lines[i - 1].showTime);
+        }
+        EXPECT_GT(t.renderMs, 0.0);
+        EXPECT_GE(t.outputMs, 0.0);
+        EXPECT_GT(t.renderCpuMs, 0.0) << "frame " << t.frame;
+        EXPECT_LE(t.renderCpuMs, t.renderMs * cores + 1.0) << "frame " << t.frame;
+    }
 }
 
 struct RefusedCase {
