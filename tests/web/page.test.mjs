@@ -61,6 +61,20 @@ async function openPage(address, { context = browser, viewport = { width: 800, h
     if (message.type() === "error") log.errors.push(message.text());
   });
   page.on("pageerror", error => log.errors.push(String(error)));
+  // Pictures are compared inside the page, where the browser decodes both the screenshot and
+  // the golden frame: one decoder for every test that compares.
+  await page.addInitScript(() => {
+    globalThis.decodedPixels = async source => {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height,
+               data: context.getImageData(0, 0, image.width, image.height).data };
+    };
+  });
   await page.goto(server.url + address);
   return { page, log };
 }
@@ -152,17 +166,7 @@ describe("the web page", () => {
       const shot = (await page.locator("#canvas").screenshot()).toString("base64");
       // Both pictures are decoded by the browser and compared pixel by pixel.
       const result = await page.evaluate(async ({ shot, golden, channelTolerance }) => {
-        async function pixels(source) {
-          const image = new Image();
-          image.src = source;
-          await image.decode();
-          const canvas = new OffscreenCanvas(image.width, image.height);
-          const context = canvas.getContext("2d");
-          context.drawImage(image, 0, 0);
-          return { width: image.width, height: image.height,
-                   data: context.getImageData(0, 0, image.width, image.height).data };
-        }
-        const a = await pixels("data:image/png;base64," + shot), b = await pixels(golden);
+        const a = await decodedPixels("data:image/png;base64," + shot), b = await decodedPixels(golden);
         if (a.width !== b.width || a.height !== b.height) return { size: [a.width, a.height, b.width, b.height] };
         let over = 0;
         for (let i = 0; i < a.data.length; i += 4) {
@@ -188,16 +192,6 @@ describe("the web page", () => {
     assert.deepEqual(await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }), [1500, 900]);
     const shot = (await page.locator("#canvas").screenshot({ scale: "device" })).toString("base64");
     const result = await page.evaluate(async ({ shot, golden }) => {
-      async function pixels(source) {
-        const image = new Image();
-        image.src = source;
-        await image.decode();
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const context = canvas.getContext("2d");
-        context.drawImage(image, 0, 0);
-        return { width: image.width, height: image.height,
-                 data: context.getImageData(0, 0, image.width, image.height).data };
-      }
       const mean = (p, x0, x1) => {
         const sum = [0, 0, 0];
         for (let y = 0; y < p.height; y++)
@@ -205,7 +199,7 @@ describe("the web page", () => {
             for (let c = 0; c < 3; c++) sum[c] += p.data[4 * (y * p.width + x) + c];
         return sum.map(v => v / ((x1 - x0) * p.height));
       };
-      const a = await pixels("data:image/png;base64," + shot), b = await pixels(golden);
+      const a = await decodedPixels("data:image/png;base64," + shot), b = await decodedPixels(golden);
       let litBorder = 0;
       for (let y = 0; y < a.height; y++)
         for (const x0 of [0, 1350])
