@@ -5,6 +5,13 @@
 // HALVEX_BENCH_GL=core (or es) draws with the shader backend on that kind of context, as
 // halvex3 --gl core does; the default is the fixed-function backend. HALVEX_BENCH_STEP=S
 // sweeps with S seconds of demo time per frame instead of 1/15 (a quicker, coarser sweep).
+// HALVEX_BENCH_CLOCK=cpu times with the process's CPU time instead of the wall clock: with
+// LP_NUM_THREADS=0 llvmpipe draws on the calling thread, so that is the whole cost, and it
+// holds on a machine shared with other work where the wall clock does not.
+// HALVEX_BENCH_GLYPH_SOLIDS=0 forgets the outline font's glyph solids, so every letter's
+// list is called as if none could be left out (the cost without that culling).
+// HALVEX_BENCH_VIEWPORT=1 draws into a 1x1 viewport: the same vertices and set-up, next to no
+// pixels, which tells a block's vertex work from its filling.
 //
 // Needs the show's data folder (textures) for a realistic picture: HALVEX_DATA_DIR, else the
 // data folder beside the build's bench folder. Run: build/bench/halvex_bench
@@ -18,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,9 +47,18 @@ constexpr int kWindows = 20;        // 10-second windows of T
 
 using Clock = std::chrono::steady_clock;
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+bool timesCpu() {
+    const char* text = std::getenv("HALVEX_BENCH_CLOCK");
+    return text && std::string(text) == "cpu";
 }
+
+// A moment of the clock chosen by HALVEX_BENCH_CLOCK, in milliseconds.
+double nowMilliseconds() {
+    if (timesCpu()) return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+double millisecondsSince(double start) { return nowMilliseconds() - start; }
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -81,8 +98,16 @@ double benchStep() {
     return step > 0.0 ? step : kDefaultStep;
 }
 
+bool onePixelViewport() {
+    const char* text = std::getenv("HALVEX_BENCH_VIEWPORT");
+    return text && std::string(text) == "1";
+}
+
 void sceneProjection(const RenderContext& ctx) {
-    draw::viewport(0, 0, 800, 600);
+    if (onePixelViewport())
+        draw::viewport(0, 0, 1, 1);
+    else
+        draw::viewport(0, 0, 800, 600);
     draw::matrixMode(draw::MatrixMode::Projection);
     draw::loadIdentity();
     draw::perspective(75 + ctx.fovOffset, 1.0, ctx.zNear, ctx.zFar);
@@ -144,6 +169,8 @@ bool openShow(Show& show, std::string& error) {
     std::filesystem::current_path(here);
     show.ctx->zNear = 0.01;
     show.ctx->zFar = 150;
+    if (const char* solids = std::getenv("HALVEX_BENCH_GLYPH_SOLIDS"); solids && std::string(solids) == "0")
+        show.ctx->fontSolids.clear();
     return true;
 }
 
@@ -166,7 +193,7 @@ void BM_MainSceneWholeShow(benchmark::State& state) {
     for (auto _ : state) {
         for (double T = 0; T < kShowEnd; T += benchStep()) {
             prepareFrame(show, T);
-            const auto start = Clock::now();
+            const double start = nowMilliseconds();
             show.demo->renderMainScene(*show.ctx, 1.0, T);
             finishDrawing();
             frame[static_cast<int>(T / 10)].push_back(millisecondsSince(start));
@@ -202,7 +229,7 @@ void BM_MainSceneBlocks(benchmark::State& state) {
             show.ctx->applyCamera();
             draw::enable(draw::Cap::Fog);
             for (int b = 0; b < kBlockCount; ++b) {
-                const auto start = Clock::now();
+                const double start = nowMilliseconds();
                 kBlocks[b].draw(*show.demo, *show.ctx, T);
                 finishDrawing();
                 cost[static_cast<int>(T / 10)][b].push_back(millisecondsSince(start));

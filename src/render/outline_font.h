@@ -1,8 +1,11 @@
 #pragma once
 // Extruded glyph solids as display-list content.
 
+#include <vector>
+
 #include "platform/glyph_outlines.h"
 #include "render/draw/draw.h"
+#include "render/glyph_solid.h"
 
 // The face the letters are cut from (DejaVu Sans Bold), relative to the data folder: the
 // program ships the file, so every machine draws the same glyphs.
@@ -23,6 +26,10 @@ inline constexpr double kFontFlatness = 1.0 / 40000;
 // faces are filled by the drawing layer's tessellator with the non-zero winding rule.
 void emitExtrudedGlyph(const platform::GlyphOutline& glyph, double depth);
 
+// What emitExtrudedGlyph(glyph, depth) draws: its extent, advance and last normal.
+GlyphSolid glyphSolidOf(const platform::GlyphOutline& glyph, double depth);
+
 // Fills the kFontListCount lists from listBase with the glyphs of kFontFile (relative to the
-// current folder), their curves flattened to within flatness em.
-void compileGlyphLists(draw::Name listBase, double flatness);
+// current folder), their curves flattened to within flatness em. Returns the solids of the
+// codes that hold glyphs (none when the face cannot be read).
+std::vector<GlyphSolid> compileGlyphLists(draw::Name listBase, double flatness);

@@ -5,9 +5,11 @@
 // their own on the heap.
 
 #include <cstdint>
+#include <vector>
 
 #include "common/vec3.h"
 #include "render/draw/draw.h"
+#include "render/glyph_solid.h"
 
 struct FrameInput;
 
@@ -48,6 +50,7 @@ struct RenderContext {
     FrameInput* frameInput = nullptr;
     void* hdc = nullptr;  // the show window's platform handle (stands for the window's DC)
     draw::Name fontListBase = 0;
+    std::vector<GlyphSolid> fontSolids;  // what the lists of the codes holding glyphs draw
     Vec3 lightDirection{1, 0, 0};
     double lightAmbient[3] = {1, 1, 1};
     Vec3 cameraEye{0, 2, 0};
@@ -100,7 +103,7 @@ struct RenderContext {
     void loadJpegTexture(const char* path, int slot);
     void loadJpegTextureWithAlpha(const char* colourPath, const char* alphaPath, int slot);
 
-    // The 256 extruded glyph lists from fontListBase (render/outline_font.cpp).
+    // The 256 extruded glyph lists from fontListBase and their solids (render/outline_font.cpp).
     void createOutlineFont();
 };
 

@@ -7,6 +7,7 @@
 #include "math/random.h"
 #include "math/scalar.h"
 #include "render/draw/draw.h"
+#include "render/glyph_call.h"
 #include "render/texture_slot.h"
 #include "scenes/scene_blocks.h"
 #include "show/main_demo.h"
@@ -42,8 +43,10 @@ void setMaterial(RenderContext& ctx, double a0, double a1, double a2, double d0,
     ctx.materialDiffuse[2] = d2;
 }
 
+// The glyph is left out where it cannot show: in the second half of its cycle its scale is
+// zero, and many letters fly outside the view. The random numbers are drawn all the same.
 void callGlyph(const RenderContext& ctx, double r, double spread) {
-    draw::callList(ctx.fontListBase + kFirstGlyph + static_cast<draw::Name>(spread * r));
+    callGlyphList(ctx, static_cast<int>(kFirstGlyph + static_cast<draw::Name>(spread * r)));
 }
 
 }  // namespace

@@ -274,6 +274,59 @@ TEST_F(OutlineFontGL, CodesFrom123OnDrawNothing) {
     EXPECT_GT(std::count_if(z.begin(), z.end(), [](uint8_t v) { return v >= 128; }), 2000);
 }
 
+TEST_F(OutlineFontGL, EachGlyphSolidBoundsWhatItsListDrawsAndLeavesItsLastNormal) {
+    // The letters' codes, 'B' to '_', outlined as the program outlines them. Identity matrices
+    // but a move of half an em to the left: window x, y = 400 (x + 0.5), 300 (y + 1), depth
+    // (z + 1) / 2, every glyph (at most an em wide) wholly inside the view.
+    std::vector<platform::GlyphOutline> glyphs;
+    std::string error;
+    ASSERT_TRUE(platform::loadGlyphOutlines(showFontFile().string(), 0, 96, kFontFlatness, glyphs, error)) << error;
+    ASSERT_GE(ctx_->fontSolids.size(), 96u);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    for (int code = 'B'; code <= '_'; ++code) {
+        SCOPED_TRACE(static_cast<char>(code));
+        const GlyphSolid& solid = ctx_->fontSolids[static_cast<size_t>(code)];
+        ASSERT_TRUE(solid.hasFaces);
+        glLoadIdentity();
+        glTranslatef(-0.5f, 0, 0);
+        const std::vector<Triangle> triangles = feedbackTriangles(glyphs[static_cast<size_t>(code)]);
+        ASSERT_GE(triangles.size(), 12u);  // at least a box: 'I'
+        double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+        for (const Triangle& t : triangles) {
+            for (const auto& v : t.v) {
+                const double p[3] = {v[0] / 400 - 0.5, v[1] / 300 - 1, 2 * v[2] - 1};
+                for (int d = 0; d < 3; ++d) {
+                    low[d] = std::min(low[d], p[d]);
+                    high[d] = std::max(high[d], p[d]);
+                }
+            }
+        }
+        // Every vertex drawn lies in the box, and the box is no larger than what is drawn.
+        for (int d = 0; d < 3; ++d) {
+            EXPECT_NEAR(low[d], solid.box.min[d], 2e-5) << d;
+            EXPECT_NEAR(high[d], solid.box.max[d], 2e-5) << d;
+            EXPECT_GE(low[d], solid.box.min[d] - 2e-5) << d;
+            EXPECT_LE(high[d], solid.box.max[d] + 2e-5) << d;
+        }
+        // The list leaves the normal of its last wall and moves by the advance.
+        glNormal3f(0.5f, 0.5f, 0.5f);
+        glLoadIdentity();
+        glCallList(list(code));
+        GLfloat normal[3], m[16];
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glLoadIdentity();
+        for (int d = 0; d < 3; ++d) EXPECT_EQ(normal[d], solid.endNormal[d]) << d;
+        EXPECT_NEAR(std::hypot(normal[0], normal[1]), 1.0, 1e-6);
+        EXPECT_FLOAT_EQ(m[12], static_cast<float>(glyphs[static_cast<size_t>(code)].advance));
+        EXPECT_EQ(solid.advance, static_cast<float>(glyphs[static_cast<size_t>(code)].advance));
+    }
+}
+
 TEST_F(OutlineFontGL, ListsAreConsecutiveNamesFromTheBase) {
     EXPECT_NE(ctx_->fontListBase, 0u);
     for (int code = 0; code < 256; code += 51) EXPECT_TRUE(glIsList(list(code))) << code;

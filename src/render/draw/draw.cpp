@@ -43,6 +43,7 @@ void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double center
     backend().lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 void getModelViewMatrix(float m[16]) { backend().getModelViewMatrix(m); }
+void getProjectionMatrix(float m[16]) { backend().getProjectionMatrix(m); }
 void enable(Cap cap) { backend().enable(cap); }
 void disable(Cap cap) { backend().disable(cap); }
 bool isEnabled(Cap cap) { return backend().isEnabled(cap); }

@@ -180,8 +180,9 @@ void scale(float x, float y, float z);
 void perspective(double fovyDegrees, double aspect, double zNear, double zFar);
 void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
             double upY, double upZ);
-// The current modelview matrix, column-major.
+// The current modelview and projection matrices, column-major.
 void getModelViewMatrix(float m[16]);
+void getProjectionMatrix(float m[16]);
 
 // ---- Switches and fixed state --------------------------------------------------------------
 

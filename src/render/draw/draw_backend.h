@@ -35,6 +35,7 @@ public:
     virtual void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                         double upX, double upY, double upZ) = 0;
     virtual void getModelViewMatrix(float m[16]) = 0;
+    virtual void getProjectionMatrix(float m[16]) = 0;
 
     // Switches and fixed state.
     virtual void enable(Cap cap) = 0;

@@ -154,6 +154,7 @@ void FixedBackend::lookAt(double eyeX, double eyeY, double eyeZ, double centerX,
     gluLookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 void FixedBackend::getModelViewMatrix(float m[16]) { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
+void FixedBackend::getProjectionMatrix(float m[16]) { glGetFloatv(GL_PROJECTION_MATRIX, m); }
 
 void FixedBackend::enable(Cap cap) { glEnable(glCap(cap)); }
 void FixedBackend::disable(Cap cap) { glDisable(glCap(cap)); }

@@ -31,6 +31,7 @@ public:
     void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
                 double upY, double upZ) override;
     void getModelViewMatrix(float m[16]) override;
+    void getProjectionMatrix(float m[16]) override;
 
     void enable(Cap cap) override;
     void disable(Cap cap) override;

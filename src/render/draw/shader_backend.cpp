@@ -188,6 +188,10 @@ void ShaderBackend::getModelViewMatrix(float m[16]) {
     const Matrix4f& top = state().modelView.back();
     std::copy(top.begin(), top.end(), m);
 }
+void ShaderBackend::getProjectionMatrix(float m[16]) {
+    const Matrix4f& top = state().projection.back();
+    std::copy(top.begin(), top.end(), m);
+}
 
 // ---- Switches and fixed state ------------------------------------------------------------
 
