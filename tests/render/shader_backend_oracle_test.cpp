@@ -343,6 +343,29 @@ const std::vector<OracleCase>& oracleCases() {
              callList(outer);
          },
          1, 0, "as the triangles case"},
+        {"a list's vertices inside the caller's begin and end, and a list that ends it",
+         [] {
+             camera();
+             const Name corners = genLists(2);
+             const Name closing = corners + 1;
+             newList(corners);
+             color(1, 0.5f, 0), vertex(-1, -1, 0), color(0, 0.5f, 1), vertex(0.5f, -1, 0);
+             endList();
+             newList(closing);
+             color(0.2f, 1, 0.2f), vertex(-0.2f, 0.8f, 0);
+             end();
+             endList();
+             begin(Primitive::Triangles);
+             callList(corners);
+             callList(closing);
+             // The same corners moved, drawn as a fan the caller opens and closes itself.
+             translate(0.3f, 0.3f, 0);
+             begin(Primitive::TriangleFan);
+             vertex(0.9f, 0.9f, 0);
+             callList(corners);
+             end();
+         },
+         1, 0, "as the triangles case"},
         {"a list of mixed primitives, called smooth and flat",
          [] {
              camera();

@@ -26,8 +26,11 @@ std::array<float, 3> positionOf(const ShaderVertex& v) { return {v.position[0], 
 
 TEST(ShaderList, AttributesNotSetInTheListComeFromTheCall) {
     ListRecorder r;
+    EXPECT_FALSE(recordVertex(r, 0, 0, 0));  // no primitive open in the list: a word for the caller's
+    EXPECT_EQ(recordEnd(r), 0u);
+    EXPECT_TRUE(r.list.primitives.empty());
     recordBegin(r, Primitive::Triangles);
-    recordVertex(r, 0, 0, 0);  // nothing set yet: every attribute from the call
+    EXPECT_TRUE(recordVertex(r, 0, 0, 0));  // nothing set yet: every attribute from the call
     EXPECT_TRUE(recordColor(r, 1, 0, 0, 1));  // inside begin and end
     recordVertex(r, 1, 0, 0);
     recordVertex(r, 0, 1, 0);

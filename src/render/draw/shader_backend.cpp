@@ -92,6 +92,10 @@ void ShaderBackend::begin(Primitive primitive) {
 
 void ShaderBackend::end() {
     if (compiling_) {
+        if (!recorder_.inPrimitive) {
+            recordWord(recorder_, [this] { end(); });  // ends the primitive open at the call
+            return;
+        }
         // The attributes set inside the primitive are replayed after it, their last values
         // only: what the current attributes are once the list has been called.
         const unsigned set = recordEnd(recorder_);
@@ -112,7 +116,7 @@ void ShaderBackend::end() {
 
 void ShaderBackend::vertex(float x, float y, float z) {
     if (compiling_) {
-        recordVertex(recorder_, x, y, z);
+        if (!recordVertex(recorder_, x, y, z)) recordWord(recorder_, [=, this] { vertex(x, y, z); });
         return;
     }
     if (!inPrimitive_) return;

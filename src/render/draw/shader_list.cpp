@@ -87,8 +87,8 @@ void recordBegin(ListRecorder& recorder, Primitive primitive) {
     recorder.open.primitive = primitive;
 }
 
-void recordVertex(ListRecorder& recorder, float x, float y, float z) {
-    if (!recorder.inPrimitive) return;  // as drawn: a vertex outside begin and end is dropped
+bool recordVertex(ListRecorder& recorder, float x, float y, float z) {
+    if (!recorder.inPrimitive) return false;
     ShaderVertex v = recorder.current;
     v.position[0] = x;
     v.position[1] = y;
@@ -101,6 +101,7 @@ void recordVertex(ListRecorder& recorder, float x, float y, float z) {
     if (recorder.inherited & kInheritTexCoord) std::copy(initial.texCoord, initial.texCoord + 2, v.texCoord);
     recorder.open.vertices.push_back(v);
     recorder.open.inherited.push_back(static_cast<unsigned char>(recorder.inherited));
+    return true;
 }
 
 bool recordColor(ListRecorder& recorder, float r, float g, float b, float a) {

@@ -87,7 +87,9 @@ void recordWord(ListRecorder& recorder, std::function<void()> word);
 // Another list's call: replayed, and afterwards every attribute is what that call left.
 void recordListCall(ListRecorder& recorder, std::function<void()> word);
 void recordBegin(ListRecorder& recorder, Primitive primitive);
-void recordVertex(ListRecorder& recorder, float x, float y, float z);
+// A vertex of the open primitive. Returns false when no primitive is open in the list: the
+// caller records the vertex as a word, for the primitive open when the list is called.
+bool recordVertex(ListRecorder& recorder, float x, float y, float z);
 // An attribute: the list's later vertices take it. Returns true between begin and end, where
 // only the last value given is replayed, after the primitive (see recordEnd).
 bool recordColor(ListRecorder& recorder, float r, float g, float b, float a);
@@ -95,6 +97,7 @@ bool recordNormal(ListRecorder& recorder, float x, float y, float z);
 bool recordTexCoord(ListRecorder& recorder, float s, float t);
 // Closes the open primitive; returns the attributes set inside it, whose last values the
 // caller records as words after it, so that the list leaves the current attributes as GL does.
+// With no primitive open in the list it returns nothing and the caller records the word.
 unsigned recordEnd(ListRecorder& recorder);
 
 // Builds the triangle layouts of every prebuilt primitive (first, count) and returns them in
