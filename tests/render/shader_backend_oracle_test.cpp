@@ -364,6 +364,15 @@ const std::vector<OracleCase>& oracleCases() {
              vertex(0.9f, 0.9f, 0);
              callList(corners);
              end();
+             // A quad the list opens, with two corners of its own, which the caller ends.
+             const Name opening = genLists(1);
+             newList(opening);
+             begin(Primitive::Quads);
+             color(1, 1, 0.3f), vertex(-1.2f, 0.2f, 0), vertex(-0.6f, 0.2f, 0);
+             endList();
+             callList(opening);
+             color(0.3f, 0.3f, 1), vertex(-0.6f, 0.9f, 0), vertex(-1.2f, 0.9f, 0);
+             end();
          },
          1, 0, "as the triangles case"},
         {"a list of mixed primitives, called smooth and flat",

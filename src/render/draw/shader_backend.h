@@ -165,6 +165,8 @@ private:
     // ordinary way where the state at the call needs that.
     void drawListSegment(const CompiledList& list, const ListSegment& segment);
     void releaseList(CompiledList& list);
+    // At the end of a list that leaves a primitive open: its words are kept to replay.
+    void keepOpenPrimitiveAsWords();
     // Additive layers: a textured quad blended One/One that qualifies is queued as a layer;
     // consecutive layers are summed in one pass (shader_layers.h). Returns false when the quad
     // does not qualify and must be drawn the ordinary way.

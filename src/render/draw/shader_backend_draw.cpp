@@ -422,6 +422,7 @@ void ShaderBackend::newList(Name list) {
 }
 void ShaderBackend::endList() {
     if (!compiling_) return;
+    if (recorder_.inPrimitive) keepOpenPrimitiveAsWords();
     CompiledList compiled = std::move(recorder_.list);
     recorder_ = ListRecorder{};
     const std::vector<ShaderVertex> triangles = layOutListTriangles(compiled);
@@ -450,6 +451,31 @@ void ShaderBackend::endList() {
     releaseList(slot);
     slot = std::move(compiled);
     compiling_ = 0;
+}
+void ShaderBackend::keepOpenPrimitiveAsWords() {
+    // A primitive the list begins and its caller ends: replayed word by word, each vertex
+    // with the attributes the list gave it, and afterwards those set after its last vertex.
+    const ListPrimitive open = std::move(recorder_.open);
+    const ShaderVertex last = recorder_.current;
+    const unsigned setInside = recorder_.setInPrimitive;
+    recorder_.inPrimitive = false;
+    recorder_.open = ListPrimitive{};
+    const Primitive primitive = open.primitive;
+    recordWord(recorder_, [=, this] { begin(primitive); });
+    auto attributes = [this](const ShaderVertex& v, unsigned given) {
+        if (given & kInheritColor) color4(v.color[0], v.color[1], v.color[2], v.color[3]);
+        if (given & kInheritNormal) normal(v.normal[0], v.normal[1], v.normal[2]);
+        if (given & kInheritTexCoord) texCoord(v.texCoord[0], v.texCoord[1]);
+    };
+    for (std::size_t i = 0; i < open.vertices.size(); ++i) {
+        const ShaderVertex v = open.vertices[i];
+        const unsigned given = kInheritAll & ~static_cast<unsigned>(open.inherited[i]);
+        recordWord(recorder_, [=, this] {
+            attributes(v, given);
+            vertex(v.position[0], v.position[1], v.position[2]);
+        });
+    }
+    if (setInside) recordWord(recorder_, [=] { attributes(last, setInside); });
 }
 void ShaderBackend::releaseList(CompiledList& list) {
     if (list.vertexBuffer) gl3::deleteBuffers(1, &list.vertexBuffer);
