@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/glyph_outlines.h"
 #include "render/draw/draw.h"
+#include "render/outline_font.h"
 #include "support/drawing_oracle.h"
 
 namespace {
@@ -106,6 +108,48 @@ void fogOn() {
     fogColor(colour);
     fogDensity(0.35f);
     enable(Cap::Fog);
+}
+
+// A list of a fan that sets no attribute (it takes the colour, normal and texture coordinate
+// current at the call) and, moved and shrunk inside the list, the bumpy grid with colours of
+// its own.
+Name fanAndGridList() {
+    const Name list = genLists(1);
+    newList(list);
+    begin(Primitive::TriangleFan);
+    vertex(-1.0f, 0.7f, 0.2f), vertex(-1.3f, 0.3f, 0.2f), vertex(-0.6f, 0.3f, 0.2f), vertex(-0.5f, 0.9f, 0.2f);
+    vertex(-0.9f, 1.2f, 0.2f);
+    end();
+    pushMatrix();
+    translate(0.35f, -0.2f, 0);
+    scale(0.6f, 0.6f, 0.6f);
+    bumpyGrid();
+    popMatrix();
+    endList();
+    return list;
+}
+
+// A triangle with no attributes of its own: it shows the colour current after what came before.
+void currentColourTriangle(float x, float y) {
+    begin(Primitive::Triangles);
+    vertex(x, y, 0.3f), vertex(x + 0.4f, y, 0.3f), vertex(x + 0.2f, y + 0.35f, 0.3f);
+    end();
+}
+
+// A letter-like outline: a ring (a 24-sided outer contour anticlockwise, a square hole
+// clockwise) crossed by a bar that overlaps it, which the non-zero rule fills as one.
+platform::GlyphOutline ringGlyph() {
+    platform::GlyphOutline glyph;
+    std::vector<platform::GlyphPoint> outer, hole, bar;
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 24;
+        outer.push_back({0.5 + 0.45 * std::cos(a), 0.5 + 0.45 * std::sin(a)});
+    }
+    hole = {{0.35, 0.35}, {0.35, 0.65}, {0.65, 0.65}, {0.65, 0.35}};
+    bar = {{0.1, 0.42}, {1.05, 0.42}, {1.05, 0.58}, {0.1, 0.58}};
+    glyph.contours = {outer, hole, bar};
+    glyph.advance = 1.1;
+    return glyph;
 }
 
 const std::vector<OracleCase>& oracleCases() {
@@ -215,6 +259,187 @@ const std::vector<OracleCase>& oracleCases() {
              callList(list);
          },
          2, 0, "each polygon takes GL's provoking vertex; the lit colour rounds as in the lit case"},
+        {"a list drawn twice under other matrices and current colours",
+         [] {
+             camera();
+             const Name list = fanAndGridList();
+             color(1, 0.4f, 0.1f);
+             callList(list);
+             // After the list the colour is the grid's last one: the list leaves it current.
+             currentColourTriangle(-1.2f, -1.1f);
+             color(0.1f, 0.5f, 1);
+             translate(0.9f, 0.7f, 0.4f);  // partly outside the view, where quads are cut b-d
+             rotate(30, 0, 0, 1);
+             callList(list);
+         },
+         2, 0, "as the quads case; the grid shrunk to a third of the picture spreads a colour ramp over fewer pixels, "
+               "so a colour may round a level further"},
+        {"a list that sets state",
+         [] {
+             camera();
+             const Name texture = makeTexture(false);
+             const Name list = genLists(1);
+             newList(list);
+             enable(Cap::Blend);
+             blendFunc(Blend::SrcAlpha, Blend::OneMinusSrcAlpha);
+             color(0.9f, 0.2f, 0.3f, 0.6f);
+             begin(Primitive::Quads);
+             vertex(-0.8f, -0.8f, 0.1f), vertex(0.2f, -0.8f, 0.1f), vertex(0.2f, 0.2f, 0.1f), vertex(-0.8f, 0.2f, 0.1f);
+             end();
+             // A textured quad added One/One, which the backend may take as an additive layer.
+             blendFunc(Blend::One, Blend::One);
+             bindTexture(texture);
+             enable(Cap::Texture2D);
+             color(0.5f, 0.5f, 0.5f);
+             begin(Primitive::Quads);
+             texCoord(0, 0), vertex(-0.2f, -0.2f, 0), texCoord(1, 0), vertex(0.8f, -0.2f, 0);
+             texCoord(1, 1), vertex(0.8f, 0.8f, 0), texCoord(0, 1), vertex(-0.2f, 0.8f, 0);
+             end();
+             disable(Cap::Texture2D);
+             blendFunc(Blend::SrcAlpha, Blend::OneMinusSrcAlpha);
+             enable(Cap::Lighting);
+             enable(Cap::Light0);
+             shadeModel(ShadeModel::Flat);
+             normal(0.3f, 0.3f, 0.9f);
+             translate(0.3f, 0.2f, 0);
+             endList();
+             bumpyGrid();
+             callList(list);
+             // Blended, lit, flat and moved by the list: the grid again over what it drew.
+             bumpyGrid(Primitive::QuadStrip);
+         },
+         2, 0, "as the lit and flat cases: the lighting sum and the blend round alike within two levels"},
+        {"a list calling another list",
+         [] {
+             camera();
+             const Name inner = genLists(2);
+             const Name outer = inner + 1;
+             newList(inner);
+             begin(Primitive::Triangles);
+             color(1, 0, 0), vertex(-0.9f, -0.9f, 0), color(0, 1, 0), vertex(-0.3f, -0.9f, 0);
+             color(0, 0, 1), vertex(-0.6f, -0.4f, 0);
+             end();
+             translate(0.5f, 0.1f, 0);
+             endList();
+             newList(outer);
+             color(0.8f, 0.8f, 0.2f);
+             callList(inner);
+             // No colour of its own after the call: the one the inner list left, blue.
+             begin(Primitive::Quads);
+             vertex(-0.9f, -0.2f, 0), vertex(-0.5f, -0.2f, 0), vertex(-0.5f, 0.2f, 0), vertex(-0.9f, 0.2f, 0);
+             end();
+             callList(inner);
+             // A colour set part way through a strip: the first two corners take the call's colour.
+             begin(Primitive::TriangleStrip);
+             vertex(-0.9f, 0.4f, 0), vertex(-0.9f, 0.9f, 0), color(1, 1, 0), vertex(-0.4f, 0.4f, 0), vertex(-0.4f, 0.9f, 0);
+             end();
+             endList();
+             callList(outer);
+             currentColourTriangle(0.5f, -0.9f);
+             loadIdentity();
+             lookAt(0.3, 0.4, 3.0, 0, 0, 0, 0, 1, 0);
+             translate(0.3f, 0.9f, 0);
+             color(0.2f, 0.9f, 0.9f);
+             callList(outer);
+         },
+         1, 0, "as the triangles case"},
+        {"a list's vertices inside the caller's begin and end, and a list that ends it",
+         [] {
+             camera();
+             const Name corners = genLists(2);
+             const Name closing = corners + 1;
+             newList(corners);
+             color(1, 0.5f, 0), vertex(-1, -1, 0), color(0, 0.5f, 1), vertex(0.5f, -1, 0);
+             endList();
+             newList(closing);
+             color(0.2f, 1, 0.2f), vertex(-0.2f, 0.8f, 0);
+             end();
+             endList();
+             begin(Primitive::Triangles);
+             callList(corners);
+             callList(closing);
+             // The same corners moved, drawn as a fan the caller opens and closes itself.
+             translate(0.3f, 0.3f, 0);
+             begin(Primitive::TriangleFan);
+             vertex(0.9f, 0.9f, 0);
+             callList(corners);
+             end();
+             // A quad the list opens, with two corners of its own, which the caller ends.
+             const Name opening = genLists(1);
+             newList(opening);
+             begin(Primitive::Quads);
+             color(1, 1, 0.3f), vertex(-1.2f, 0.2f, 0), vertex(-0.6f, 0.2f, 0);
+             endList();
+             callList(opening);
+             color(0.3f, 0.3f, 1), vertex(-0.6f, 0.9f, 0), vertex(-1.2f, 0.9f, 0);
+             end();
+         },
+         1, 0, "as the triangles case"},
+        {"a list of mixed primitives, called smooth and flat",
+         [] {
+             camera();
+             pointSize(3.0f);
+             const Name list = genLists(1);
+             newList(list);
+             begin(Primitive::Points);
+             for (int i = 0; i < 6; ++i) color(1, 0.15f * i, 0), vertex(-1.2f + 0.2f * i, 1.1f, 0);
+             end();
+             begin(Primitive::Triangles);
+             color(1, 0, 0), vertex(-1, -1, 0), color(0, 1, 0), vertex(-0.4f, -1, 0), color(0, 0, 1), vertex(-0.7f, -0.5f, 0);
+             end();
+             begin(Primitive::TriangleStrip);
+             for (int i = 0; i < 6; ++i) color(0.2f * i, 1 - 0.15f * i, 0.5f), vertex(-0.3f + 0.18f * i, -1 + (i % 2) * 0.5f, 0);
+             end();
+             begin(Primitive::TriangleFan);
+             color(1, 1, 1), vertex(-0.6f, 0.3f, 0);
+             for (int i = 0; i < 5; ++i) color(0.2f * i, 0.3f, 1 - 0.2f * i), vertex(-0.6f + 0.4f * std::cos(i * 0.6f), 0.3f + 0.4f * std::sin(i * 0.6f), 0);
+             end();
+             pushMatrix();
+             translate(0.6f, 0.3f, 0);
+             scale(0.4f, 0.4f, 0.4f);
+             bumpyGrid(Primitive::Quads);
+             translate(0, -1.5f, 0);
+             bumpyGrid(Primitive::QuadStrip);
+             popMatrix();
+             endList();
+             callList(list);
+             shadeModel(ShadeModel::Flat);
+             translate(0.15f, -0.1f, 0.3f);
+             callList(list);
+         },
+         1, 0, "as the triangles, quads and points cases; flat corners take GL's provoking vertex"},
+        {"the tessellated letter list, lit, sphere-mapped, called three times",
+         [] {
+             camera();
+             enable(Cap::DepthTest);
+             enable(Cap::CullFace);
+             showLight();
+             enable(Cap::ColorMaterial);
+             makeTexture(false);
+             texGen(TexGenCoord::S, TexGenMode::SphereMap);
+             texGen(TexGenCoord::T, TexGenMode::SphereMap);
+             const Name list = genLists(1);
+             newList(list);
+             emitExtrudedGlyph(ringGlyph(), 0.2);
+             endList();
+             const float colours[3][3] = {{1, 0.3f, 0.2f}, {0.3f, 0.9f, 0.4f}, {0.5f, 0.6f, 1}};
+             for (int i = 0; i < 3; ++i) {
+                 pushMatrix();
+                 translate(-1.4f + 0.9f * i, -0.6f + 0.5f * i, -0.4f * i);
+                 rotate(35.0f + 40.0f * i, 0.4f, 1, 0.2f);
+                 color(colours[i][0], colours[i][1], colours[i][2]);
+                 if (i == 2) {
+                     // The chrome letters' way: reflections of a texture added to the lit colour.
+                     enable(Cap::TextureGenS);
+                     enable(Cap::TextureGenT);
+                     enable(Cap::Texture2D);
+                     texEnvMode(TexEnvMode::Add);
+                 }
+                 callList(list);
+                 popMatrix();
+             }
+         },
+         3, 0, "as the lit and sphere-map cases"},
         {"sphere-map texgen, lit, texture add",
          [] {
              camera();
@@ -455,6 +680,47 @@ TEST_P(ShaderOracleGL, WindowAndOffscreenTargetKeepTheirOwnState) {
     // The window's picture is twice the lit, fogged grid added up; rounding as in those cases.
     const PictureDifference d = comparePictures(fixedWindow, shaderWindow, 2);
     EXPECT_EQ(d.pixelsOver, 0) << "largest " << d.largest << "\n" << differenceMap(fixedWindow, shaderWindow, 2);
+}
+
+// A compiled list draws the triangles its words draw, with the same state: the letter list
+// called under three placements (one partly outside the view, so its walls are cut b-d) gives
+// the picture of the same words drawn directly, pixel for pixel.
+TEST_P(ShaderOracleGL, CompiledLetterListDrawsWhatItsWordsDraw) {
+    auto scene = [](bool fromList) {
+        return [fromList] {
+            camera();
+            enable(Cap::DepthTest);
+            showLight();
+            Name list = 0;
+            if (fromList) {
+                list = genLists(1);
+                newList(list);
+                emitExtrudedGlyph(ringGlyph(), 0.2);
+                endList();
+            }
+            for (int i = 0; i < 3; ++i) {
+                pushMatrix();
+                translate(-1.6f + 1.0f * i, -0.5f + 0.4f * i, -0.3f * i);
+                rotate(25.0f + 50.0f * i, 0.4f, 1, 0.2f);
+                color(0.3f * i, 0.8f, 1 - 0.3f * i);
+                if (fromList) {
+                    callList(list);
+                } else {
+                    emitExtrudedGlyph(ringGlyph(), 0.2);
+                }
+                popMatrix();
+            }
+        };
+    };
+    OraclePicture direct, compiled;
+    std::string error;
+    ASSERT_TRUE(drawOraclePicture(GetParam(), kSide, kSide, scene(false), direct, error)) << error;
+    ASSERT_TRUE(drawOraclePicture(GetParam(), kSide, kSide, scene(true), compiled, error)) << error;
+    const PictureDifference d = comparePictures(direct, compiled, 0);
+    EXPECT_EQ(d.pixelsOver, 0) << differenceMap(direct, compiled, 0);
+    int lit = 0;
+    for (std::size_t p = 0; p < direct.rgba.size(); p += 4) lit += direct.rgba[p] + direct.rgba[p + 1] + direct.rgba[p + 2] > 0;
+    EXPECT_GT(lit, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreAndEs, ShaderOracleGL,

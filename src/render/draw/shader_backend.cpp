@@ -15,8 +15,6 @@ std::size_t capIndex(Cap cap) { return static_cast<std::size_t>(cap); }
 
 }  // namespace
 
-#define HALVEX_RECORD(...)                          \
-    if (recorded([=, this] { __VA_ARGS__; })) return
 // A word that changes the state: what is queued is drawn first, with the state it was given with.
 #define HALVEX_RECORD_STATE(...)                    \
     if (recorded([=, this] { __VA_ARGS__; })) return; \
@@ -69,27 +67,47 @@ ShaderBackend::~ShaderBackend() {
     for (auto& [key, merged] : mergedPrograms_)
         if (merged.program) gl3::deleteProgram(merged.program);
     if (boxFilterProgram_) gl3::deleteProgram(boxFilterProgram_);
+    for (auto& [name, list] : lists_) releaseList(list);
     if (vertexBuffer_) gl3::deleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) gl3::deleteVertexArrays(1, &vertexArray_);
 }
 
 bool ShaderBackend::recorded(std::function<void()> word) {
     if (!compiling_) return false;
-    lists_[compiling_].push_back(std::move(word));
+    recordWord(recorder_, std::move(word));
     return true;
 }
 
 // ---- Primitives --------------------------------------------------------------------------
 
 void ShaderBackend::begin(Primitive primitive) {
-    HALVEX_RECORD(begin(primitive));
+    if (compiling_) {
+        recordBegin(recorder_, primitive);
+        return;
+    }
     inPrimitive_ = true;
     primitive_ = primitive;
     pending_.clear();
 }
 
 void ShaderBackend::end() {
-    HALVEX_RECORD(end());
+    if (compiling_) {
+        if (!recorder_.inPrimitive) {
+            recordWord(recorder_, [this] { end(); });  // ends the primitive open at the call
+            return;
+        }
+        // The attributes set inside the primitive are replayed after it, their last values
+        // only: what the current attributes are once the list has been called.
+        const unsigned set = recordEnd(recorder_);
+        const ShaderVertex last = recorder_.current;
+        if (set & kInheritColor)
+            recordWord(recorder_, [=, this] { color4(last.color[0], last.color[1], last.color[2], last.color[3]); });
+        if (set & kInheritNormal)
+            recordWord(recorder_, [=, this] { normal(last.normal[0], last.normal[1], last.normal[2]); });
+        if (set & kInheritTexCoord)
+            recordWord(recorder_, [=, this] { texCoord(last.texCoord[0], last.texCoord[1]); });
+        return;
+    }
     if (!inPrimitive_) return;
     inPrimitive_ = false;
     drawPrimitive(primitive_, pending_);
@@ -97,7 +115,10 @@ void ShaderBackend::end() {
 }
 
 void ShaderBackend::vertex(float x, float y, float z) {
-    HALVEX_RECORD(vertex(x, y, z));
+    if (compiling_) {
+        if (!recordVertex(recorder_, x, y, z)) recordWord(recorder_, [=, this] { vertex(x, y, z); });
+        return;
+    }
     if (!inPrimitive_) return;
     ShaderVertex v = state().current;
     v.position[0] = x;
@@ -109,7 +130,10 @@ void ShaderBackend::vertex(float x, float y, float z) {
 void ShaderBackend::color3(float r, float g, float b) { color4(r, g, b, 1.0f); }
 
 void ShaderBackend::color4(float r, float g, float b, float a) {
-    HALVEX_RECORD(color4(r, g, b, a));
+    if (compiling_) {
+        if (!recordColor(recorder_, r, g, b, a)) recordWord(recorder_, [=, this] { color4(r, g, b, a); });
+        return;
+    }
     ShaderState& s = state();
     if (s.isOn(Cap::ColorMaterial)) flushBatch();  // the material follows the colour
     s.current.color[0] = r;
@@ -124,7 +148,10 @@ void ShaderBackend::color4(float r, float g, float b, float a) {
 }
 
 void ShaderBackend::normal(float x, float y, float z) {
-    HALVEX_RECORD(normal(x, y, z));
+    if (compiling_) {
+        if (!recordNormal(recorder_, x, y, z)) recordWord(recorder_, [=, this] { normal(x, y, z); });
+        return;
+    }
     ShaderVertex& c = state().current;
     c.normal[0] = x;
     c.normal[1] = y;
@@ -132,7 +159,10 @@ void ShaderBackend::normal(float x, float y, float z) {
 }
 
 void ShaderBackend::texCoord(float s, float t) {
-    HALVEX_RECORD(texCoord(s, t));
+    if (compiling_) {
+        if (!recordTexCoord(recorder_, s, t)) recordWord(recorder_, [=, this] { texCoord(s, t); });
+        return;
+    }
     state().current.texCoord[0] = s;
     state().current.texCoord[1] = t;
 }

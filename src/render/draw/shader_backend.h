@@ -4,8 +4,9 @@
 // one's) keeps a GL 1.x drawing state of its own on the one GL context; a primitive is
 // assembled on the CPU at end(), turned into triangles (quads, strips, polygon edges, grown
 // points and wide lines), streamed through one buffer and drawn with the program made for the
-// state's combination of lighting, texturing, fog, alpha test and shading. Display lists are
-// the recorded words, played back through the same paths.
+// state's combination of lighting, texturing, fog, alpha test and shading. A display list is
+// compiled when it ends: its primitives become triangles in a vertex buffer of its own, and a
+// call replays its other words and draws ranges of that buffer (shader_list.h).
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "render/draw/draw_backend.h"
 #include "render/draw/shader_layers.h"
+#include "render/draw/shader_list.h"
 #include "render/draw/shader_programs.h"
 #include "render/draw/shader_state.h"
 
@@ -155,6 +157,17 @@ private:
     // function call this alone: a queued additive layer keeps its own matrices and texture,
     // and is drawn blended One/One whatever the blend function is by then.
     void flushVertices();
+    // Sets up the program and the GL state for drawing vertices of this kind with the current
+    // state; nullptr (nothing to draw with) when the driver cannot build the program.
+    const ShaderProgram* prepareDraw(VertexExpansion expansion, float size, bool filling);
+    // Puts the vertices at the start of the stream buffer, with its vertex array bound.
+    void uploadStream(const StreamVertex* vertices, std::size_t count);
+    // Draws one segment of a called list: ranges of its buffer, or its recorded vertices the
+    // ordinary way where the state at the call needs that.
+    void drawListSegment(const CompiledList& list, const ListSegment& segment);
+    void releaseList(CompiledList& list);
+    // At the end of a list that leaves a primitive open: its words are kept to replay.
+    void keepOpenPrimitiveAsWords();
     // Additive layers: a textured quad blended One/One that qualifies is queued as a layer;
     // consecutive layers are summed in one pass (shader_layers.h). Returns false when the quad
     // does not qualify and must be drawn the ordinary way.
@@ -196,9 +209,12 @@ private:
     float batchSize_ = 0.0f;
     bool batchFilling_ = true;
 
-    std::unordered_map<Name, std::vector<std::function<void()>>> lists_;
+    std::unordered_map<Name, CompiledList> lists_;
     Name nextList_ = 1;
     Name compiling_ = 0;
+    ListRecorder recorder_;                   // the list being compiled
+    int listNesting_ = 0;                     // lists being called, one inside another
+    std::vector<ShaderVertex> listVertices_;  // a list's primitive drawn the ordinary way
 
     // What decides whether a texture is complete: GL 1.x draws an incomplete texture as if
     // texturing were off, and a new texture's minifying filter needs mipmaps.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/gl3_entry_points.h"
@@ -121,11 +122,14 @@ void ShaderBackend::flushBatch() {
 
 void ShaderBackend::flushVertices() {
     if (batch_.empty()) return;
-    std::vector<StreamVertex>& stream = batch_;
-    const unsigned glMode = batchMode_;
-    const VertexExpansion expansion = batchExpansion_;
-    const float size = batchSize_;
-    const bool filling = batchFilling_;
+    if (prepareDraw(batchExpansion_, batchSize_, batchFilling_)) {
+        uploadStream(batch_.data(), batch_.size());
+        gl3::drawArrays(batchMode_, 0, static_cast<GLsizei>(batch_.size()));
+    }
+    batch_.clear();
+}
+
+const ShaderProgram* ShaderBackend::prepareDraw(VertexExpansion expansion, float size, bool filling) {
     const ShaderState& s = state();
     ShaderFeatures f;
     f.lighting = s.isOn(Cap::Lighting);
@@ -145,10 +149,7 @@ void ShaderBackend::flushVertices() {
     f.flat = s.shadeModel == ShadeModel::Flat;
     f.expansion = expansion;
     const ShaderProgram& p = programs_.programFor(f);
-    if (!p.program) {
-        stream.clear();
-        return;
-    }
+    if (!p.program) return nullptr;
 
     applyNativeState(filling);
     gl3::useProgram(p.program);
@@ -186,17 +187,19 @@ void ShaderBackend::flushVertices() {
         gl3::activeTexture(GL_TEXTURE0);
         gl3::bindTexture(GL_TEXTURE_2D, s.boundTexture);
     }
+    return &p;
+}
+
+void ShaderBackend::uploadStream(const StreamVertex* vertices, std::size_t count) {
     gl3::bindVertexArray(vertexArray_);
     gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // The buffer keeps its storage from draw to draw and grows when a batch needs more.
-    const std::size_t bytes = stream.size() * sizeof(StreamVertex);
+    // The buffer keeps its storage from draw to draw and grows when a draw needs more.
+    const std::size_t bytes = count * sizeof(StreamVertex);
     if (bytes > vertexBufferBytes_) {
         vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
         gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes_), nullptr, GL_STREAM_DRAW);
     }
-    gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), stream.data());
-    gl3::drawArrays(glMode, 0, static_cast<GLsizei>(stream.size()));
-    stream.clear();
+    gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
 }
 
 bool ShaderBackend::polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon) {
@@ -227,13 +230,7 @@ QuadDiagonal ShaderBackend::quadDiagonal(Primitive primitive, const std::vector<
     // both ways. Following it keeps the colours and texture coordinates interpolated alike.
     if (primitive != Primitive::Quads) return QuadDiagonal::FirstToThird;
     const ShaderState& s = state();
-    const Matrix4f mvp = multiply(s.projection.back(), s.modelView.back());
-    for (const ShaderVertex& v : vertices) {
-        const auto c = transformPoint(mvp, {v.position[0], v.position[1], v.position[2], 1.0f});
-        if (c[0] < -c[3] || c[0] > c[3] || c[1] < -c[3] || c[1] > c[3] || c[2] < -c[3] || c[2] > c[3])
-            return QuadDiagonal::SecondToFourth;
-    }
-    return QuadDiagonal::FirstToThird;
+    return quadDiagonalOf(multiply(s.projection.back(), s.modelView.back()), vertices);
 }
 
 void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices) {
@@ -420,15 +417,149 @@ Name ShaderBackend::genLists(int count) {
     return first;
 }
 void ShaderBackend::newList(Name list) {
-    lists_[list].clear();
+    recorder_ = ListRecorder{};
     compiling_ = list;
 }
-void ShaderBackend::endList() { compiling_ = 0; }
+void ShaderBackend::endList() {
+    if (!compiling_) return;
+    if (recorder_.inPrimitive) keepOpenPrimitiveAsWords();
+    CompiledList compiled = std::move(recorder_.list);
+    recorder_ = ListRecorder{};
+    const std::vector<ShaderVertex> triangles = layOutListTriangles(compiled);
+    if (!triangles.empty()) {
+        // The list's own buffer, read through a vertex array of its own: position, colour,
+        // normal and texture coordinate of each vertex; an attribute inherited from the call
+        // is switched to a constant when a segment is drawn.
+        gl3::genVertexArrays(1, &compiled.vertexArray);
+        gl3::genBuffers(1, &compiled.vertexBuffer);
+        gl3::bindVertexArray(compiled.vertexArray);
+        gl3::bindBuffer(GL_ARRAY_BUFFER, compiled.vertexBuffer);
+        gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(ShaderVertex)),
+                        triangles.data(), GL_STATIC_DRAW);
+        constexpr GLsizei stride = sizeof(ShaderVertex);
+        auto attribute = [](GLuint slot, GLint size, std::size_t offset) {
+            gl3::enableVertexAttribArray(slot);
+            gl3::vertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attribute(kAttributePosition, 3, offsetof(ShaderVertex, position));
+        attribute(kAttributeColor, 4, offsetof(ShaderVertex, color));
+        attribute(kAttributeNormal, 3, offsetof(ShaderVertex, normal));
+        attribute(kAttributeTexCoord, 2, offsetof(ShaderVertex, texCoord));
+        gl3::bindVertexArray(vertexArray_);
+    }
+    CompiledList& slot = lists_[compiling_];
+    releaseList(slot);
+    slot = std::move(compiled);
+    compiling_ = 0;
+}
+void ShaderBackend::keepOpenPrimitiveAsWords() {
+    // A primitive the list begins and its caller ends: replayed word by word, each vertex
+    // with the attributes the list gave it, and afterwards those set after its last vertex.
+    const ListPrimitive open = std::move(recorder_.open);
+    const ShaderVertex last = recorder_.current;
+    const unsigned setInside = recorder_.setInPrimitive;
+    recorder_.inPrimitive = false;
+    recorder_.open = ListPrimitive{};
+    const Primitive primitive = open.primitive;
+    recordWord(recorder_, [=, this] { begin(primitive); });
+    auto attributes = [this](const ShaderVertex& v, unsigned given) {
+        if (given & kInheritColor) color4(v.color[0], v.color[1], v.color[2], v.color[3]);
+        if (given & kInheritNormal) normal(v.normal[0], v.normal[1], v.normal[2]);
+        if (given & kInheritTexCoord) texCoord(v.texCoord[0], v.texCoord[1]);
+    };
+    for (std::size_t i = 0; i < open.vertices.size(); ++i) {
+        const ShaderVertex v = open.vertices[i];
+        const unsigned given = kInheritAll & ~static_cast<unsigned>(open.inherited[i]);
+        recordWord(recorder_, [=, this] {
+            attributes(v, given);
+            vertex(v.position[0], v.position[1], v.position[2]);
+        });
+    }
+    if (setInside) recordWord(recorder_, [=] { attributes(last, setInside); });
+}
+void ShaderBackend::releaseList(CompiledList& list) {
+    if (list.vertexBuffer) gl3::deleteBuffers(1, &list.vertexBuffer);
+    if (list.vertexArray) gl3::deleteVertexArrays(1, &list.vertexArray);
+    list = CompiledList{};
+}
 void ShaderBackend::callList(Name list) {
-    if (recorded([=, this] { callList(list); })) return;
+    if (compiling_) {
+        recordListCall(recorder_, [=, this] { callList(list); });
+        return;
+    }
     auto found = lists_.find(list);
-    if (found == lists_.end()) return;
-    for (const auto& word : found->second) word();
+    // GL stops a list calling lists at 64 deep, which also ends a list that calls itself.
+    constexpr int kMaxListNesting = 64;
+    if (found == lists_.end() || listNesting_ >= kMaxListNesting) return;
+    ++listNesting_;
+    const CompiledList& compiled = found->second;
+    for (const ListStep& step : compiled.steps) {
+        if (step.segment < 0) {
+            step.word();
+        } else {
+            drawListSegment(compiled, compiled.segments[static_cast<std::size_t>(step.segment)]);
+        }
+    }
+    --listNesting_;
+}
+
+void ShaderBackend::drawListSegment(const CompiledList& list, const ListSegment& segment) {
+    const ShaderState& s = state();
+    const bool outlines = s.frontMode != PolygonMode::Fill || s.backMode != PolygonMode::Fill;
+    const bool additive = s.isOn(Cap::Blend) && s.blendSource == Blend::One && s.blendDestination == Blend::One;
+    if (!segment.prebuilt || outlines || (segment.mayBeLayer && additive) || !list.vertexArray) {
+        // Drawn as the recorded words would draw it: the current attributes filled in, then
+        // through the primitive's ordinary path.
+        for (std::size_t i = 0; i < segment.primitiveCount; ++i) {
+            const ListPrimitive& primitive = list.primitives[segment.firstPrimitive + i];
+            std::vector<ShaderVertex>& vertices = listVertices_;
+            vertices = primitive.vertices;
+            for (std::size_t v = 0; v < vertices.size(); ++v) {
+                const unsigned inherited = primitive.inherited[v];
+                if (inherited & kInheritColor) std::copy(s.current.color, s.current.color + 4, vertices[v].color);
+                if (inherited & kInheritNormal) std::copy(s.current.normal, s.current.normal + 3, vertices[v].normal);
+                if (inherited & kInheritTexCoord)
+                    std::copy(s.current.texCoord, s.current.texCoord + 2, vertices[v].texCoord);
+            }
+            drawPrimitive(primitive.primitive, vertices);
+            vertices.clear();
+        }
+        return;
+    }
+    flushBatch();  // what was queued before the list was given first
+    if (!prepareDraw(VertexExpansion::None, 0.0f, true)) return;
+    gl3::bindVertexArray(list.vertexArray);
+    auto fromListOrCall = [&segment](unsigned bit, GLuint slot, float x, float y, float z, float w) {
+        if (segment.inherited & bit) {
+            gl3::disableVertexAttribArray(slot);
+            gl3::vertexAttrib4f(slot, x, y, z, w);
+        } else {
+            gl3::enableVertexAttribArray(slot);
+        }
+    };
+    const ShaderVertex& c = s.current;
+    fromListOrCall(kInheritColor, kAttributeColor, c.color[0], c.color[1], c.color[2], c.color[3]);
+    fromListOrCall(kInheritNormal, kAttributeNormal, c.normal[0], c.normal[1], c.normal[2], 1.0f);
+    fromListOrCall(kInheritTexCoord, kAttributeTexCoord, c.texCoord[0], c.texCoord[1], 0.0f, 1.0f);
+
+    // Consecutive primitives whose chosen triangles lie next to each other go out as one draw.
+    const bool flat = s.shadeModel == ShadeModel::Flat;
+    const Matrix4f mvp = multiply(s.projection.back(), s.modelView.back());
+    int runFirst = 0, runCount = 0;
+    for (std::size_t i = 0; i < segment.primitiveCount; ++i) {
+        const ListPrimitive& primitive = list.primitives[segment.firstPrimitive + i];
+        if (primitive.count == 0) continue;
+        const int first =
+            primitive.first[static_cast<std::size_t>(listLayout(flat, quadDiagonalOf(mvp, primitive)))];
+        if (runCount > 0 && first == runFirst + runCount) {
+            runCount += primitive.count;
+            continue;
+        }
+        if (runCount > 0) gl3::drawArrays(GL_TRIANGLES, runFirst, runCount);
+        runFirst = first;
+        runCount = primitive.count;
+    }
+    if (runCount > 0) gl3::drawArrays(GL_TRIANGLES, runFirst, runCount);
 }
 
 // ---- Framebuffers and targets ------------------------------------------------------------
@@ -607,19 +738,13 @@ void ShaderBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int f
     gl3::uniform2f(gl3::getUniformLocation(filter.program, "texel"), 1.0f / static_cast<float>(sourceWidth),
                    1.0f / static_cast<float>(sourceHeight));
     static const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-        StreamVertex v;
-        v.vertex.position[0] = c[0];
-        v.vertex.position[1] = c[1];
-        stream_.push_back(v);
+    std::array<StreamVertex, 6> stream{};
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        stream[i].vertex.position[0] = corners[i][0];
+        stream[i].vertex.position[1] = corners[i][1];
     }
-    gl3::bindVertexArray(vertexArray_);
-    gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(StreamVertex)), stream_.data(),
-                    GL_STREAM_DRAW);
-    vertexBufferBytes_ = stream_.size() * sizeof(StreamVertex);
-    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
-    stream_.clear();
+    uploadStream(stream.data(), stream.size());
+    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
 }
 
 }  // namespace draw

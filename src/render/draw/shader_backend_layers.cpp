@@ -193,14 +193,7 @@ void ShaderBackend::flushLayers() {
         stream[i].vertex.position[0] = corners[i][0];
         stream[i].vertex.position[1] = corners[i][1];
     }
-    gl3::bindVertexArray(vertexArray_);
-    gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    const std::size_t bytes = stream.size() * sizeof(StreamVertex);
-    if (bytes > vertexBufferBytes_) {
-        vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
-        gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes_), nullptr, GL_STREAM_DRAW);
-    }
-    gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), stream.data());
+    uploadStream(stream.data(), stream.size());
     gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
 }
 
