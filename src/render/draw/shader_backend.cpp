@@ -69,6 +69,7 @@ ShaderBackend::~ShaderBackend() {
     for (auto& [key, merged] : mergedPrograms_)
         if (merged.program) gl3::deleteProgram(merged.program);
     if (boxFilterProgram_) gl3::deleteProgram(boxFilterProgram_);
+    releaseCoarseSum();
     if (vertexBuffer_) gl3::deleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) gl3::deleteVertexArrays(1, &vertexArray_);
 }
