@@ -23,8 +23,10 @@ constexpr int kScreenWidth = 800;
 constexpr int kStripRows = 400;
 constexpr int kBandRows = 19;  // rows of the displaced picture that move in one direction
 
-void colour(double r, double g, double b) {
+// Sets the colour of the next layer; returns whether a layer of that colour adds light.
+bool colour(double r, double g, double b) {
     draw::color(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+    return !layerAddsNothing(r, g, b);
 }
 
 // The green-blue copy of the main scene, its rows shifted sideways by the music: each strip
@@ -69,17 +71,16 @@ void drawDisplacedPicture(const float* spectrum, double b, double w) {
 
 void drawSceneLayers(const float* spectrum, double b, double T1) {
     draw::pushMatrix();
-    colour(0.35 * b * b * b, 0, 0);
-    billboardScreen(kScreenWidth, 0, 1.3, 1.3);
+    if (colour(0.35 * b * b * b, 0, 0)) billboardScreen(kScreenWidth, 0, 1.3, 1.3);
     draw::popMatrix();
 
     // Nearer to the viewer than the red copy, so 2.35 % larger: a colour fringe.
     draw::pushMatrix();
-    colour(0, 0.35 * b * b * b, 0.35 * b * b);
+    const bool lit = colour(0, 0.35 * b * b * b, 0.35 * b * b);
     draw::translate(0.032f, 0.0f, 0.0f);
     const double w = displacementWeight(T1);
     if (w < 0.01) {
-        billboardScreen(kScreenWidth, 0, 1.3, 1.3);
+        if (lit) billboardScreen(kScreenWidth, 0, 1.3, 1.3);
     } else {
         drawDisplacedPicture(spectrum, b, w);
     }
@@ -89,21 +90,21 @@ void drawSceneLayers(const float* spectrum, double b, double T1) {
 void drawSequenceLayers(const RenderContext& ctx, int base, double level, const GlowTint& tint) {
     bindTextureSlot(ctx, base + 200);
     draw::pushMatrix();
-    colour(0, 0.15 * level, 0.15 * level);
+    const bool cyanLit = colour(0, 0.15 * level, 0.15 * level);
     draw::translate(0.1f, -0.15625f, 0.0f);
-    billboard(1.3, 1.3);
+    if (cyanLit) billboard(1.3, 1.3);
     draw::popMatrix();
     draw::pushMatrix();
-    colour(0.15 * level, 0, 0);
+    const bool redLit = colour(0.15 * level, 0, 0);
     draw::translate(0.0f, -0.15625f, 0.0f);
-    billboard(1.3, 1.3);
+    if (redLit) billboard(1.3, 1.3);
     draw::popMatrix();
 
     bindTextureSlot(ctx, base + 252);
     for (int j = 0; j < 4; ++j) {
         draw::pushMatrix();
-        colour(2.7 * level * tint.r, 2.7 * level * tint.g, 2.7 * level * tint.b);
-        billboardRotated(0, 1.3 + 0.05 * j, 1.3 + 0.05 * j);
+        if (colour(2.7 * level * tint.r, 2.7 * level * tint.g, 2.7 * level * tint.b))
+            billboardRotated(0, 1.3 + 0.05 * j, 1.3 + 0.05 * j);
         draw::popMatrix();
     }
 }
@@ -115,9 +116,9 @@ void drawSceneGlow(double b, double T1, const GlowTint& tint) {
     for (int j = 0; j < 5; ++j) {
         b *= m;  // layer j uses b·m^(j+1)
         draw::pushMatrix();
-        colour(tint.r * b + 1.5 * q, tint.g * b, tint.b * b);
+        const bool lit = colour(tint.r * b + 1.5 * q, tint.g * b, tint.b * b);
         draw::translate(0.0f, 0.0966666f, 0.0f);
-        billboardRotated(0, 1.1525 + 0.04 * j, 1.1525 + 0.04 * j);
+        if (lit) billboardRotated(0, 1.1525 + 0.04 * j, 1.1525 + 0.04 * j);
         draw::popMatrix();
     }
 }
@@ -143,6 +144,14 @@ GlowTint glowTint(double T) {
         t = {0.28 + 0.14 * k, 0.32 - 0.12 * k, 0.45 - 0.22 * k};
     }
     return t;
+}
+
+bool layerAddsNothing(double r, double g, double b) {
+    // A texel is at most 1, so colour x texel is at most the colour; an addition under half a
+    // level rounds to nothing in an 8-bit target. The margin keeps single-precision rounding
+    // of the colour on the safe side.
+    constexpr double kNothing = 0.45 / 255.0;
+    return r < kNothing && g < kNothing && b < kNothing;
 }
 
 double displacementWeight(double T1) {

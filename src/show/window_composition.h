@@ -16,6 +16,12 @@ struct GlowTint {
 // The glow colour at demo time T.
 GlowTint glowTint(double T);
 
+// Whether a window layer of this colour (blended One/One, texture modulated by the colour)
+// can change no pixel's red, green or blue, so that drawing it can be left out: every
+// channel's addition stays under half a level. Its alpha is left out of the question: the
+// window's alpha is never shown, read back or blended with.
+bool layerAddsNothing(double r, double g, double b);
+
 // Weight of the row displacement at T1; below 0.01 the picture is drawn undisplaced.
 double displacementWeight(double T1);
 

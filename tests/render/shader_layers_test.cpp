@@ -140,7 +140,159 @@ TEST(AdditiveLayerOf, RefusesWhatOnePassCannotSum) {
     }
 }
 
+// The glow's kind of run on a 96x64 window: squares of half-size 1.1, 1.15, ... 1.3 around
+// the middle (past every edge), each showing a whole 8x8 texture. The smallest spreads 8
+// texels over 1.1 x 96 pixels across (0.0758 texels a pixel) and 1.1 x 64 up (0.114).
+constexpr std::array<int, 4> kWideViewport{0, 0, 96, 64};
+constexpr float kGlowSizes[] = {1.1f, 1.15f, 1.2f, 1.25f, 1.3f};
+
+std::vector<AdditiveLayer> glowRun() {
+    std::vector<AdditiveLayer> layers;
+    for (const float size : kGlowSizes) {
+        AdditiveLayer layer;
+        EXPECT_TRUE(additiveLayerOf(square(size), identityMatrix(), identityMatrix(), identityMatrix(), kWideViewport,
+                                    layer));
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+TEST(CoarseSum, GridStepMovesEveryMemberAtMostHalfATexel) {
+    const std::vector<AdditiveLayer> layers = glowRun();
+    const auto texels = texelsPerPixel(layers[0], {8, 8, true});
+    EXPECT_NEAR(texels[0], 8.0 / (1.1 * 96), 1e-5);
+    EXPECT_NEAR(texels[1], 8.0 / (1.1 * 64), 1e-5);
+    CoarseSum plan;
+    const std::array<float, 4> rectangle{0, 0, 96, 64};
+    ASSERT_TRUE(planCoarseSum(layers, std::vector<bool>(5, true), std::vector<LayerTexture>(5, {8, 8, true}),
+                              rectangle, plan));
+    EXPECT_EQ(plan.members, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    // 0.5 / 0.0758 = 6.6 and 0.5 / 0.114 = 4.4 pixels: steps of 6 and 4; samples from the
+    // first pixel centre (0.5) to at or past the last (95.5 and 63.5): 17 and 17.
+    EXPECT_EQ(plan.stepX, 6);
+    EXPECT_EQ(plan.stepY, 4);
+    EXPECT_EQ(plan.width, 17);
+    EXPECT_EQ(plan.height, 17);
+    // Grid pixel centre i + 0.5 lands on window pixel centre 0.5 + 6i (and 0.5 + 4j), and the
+    // window's read there lands on that sample's centre, (i + 0.5) / 17.
+    for (const int i : {0, 1, 8, 16}) {
+        const double gridX = (i + 0.5) / plan.width * plan.sampleViewport[2] + plan.sampleViewport[0];
+        const double gridY = (i + 0.5) / plan.height * plan.sampleViewport[3] + plan.sampleViewport[1];
+        EXPECT_NEAR(gridX, 0.5 + 6 * i, 1e-4) << i;
+        EXPECT_NEAR(gridY, 0.5 + 4 * i, 1e-4) << i;
+        const auto st = mapped(plan.read.windowToQuad, 0.5 + 6 * i, 0.5 + 4 * i);
+        EXPECT_NEAR(st[0], (i + 0.5) / 17, 1e-6) << i;
+        EXPECT_NEAR(st[1], (i + 0.5) / 17, 1e-6) << i;
+    }
+    EXPECT_EQ(plan.read.color, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_FALSE(plan.read.projective);
+}
+
+TEST(CoarseSum, OnlyMagnifiedWholeRectangleLayersJoin) {
+    const std::array<float, 4> rectangle{0, 0, 96, 64};
+    AdditiveLayer tilted;
+    const Matrix4f projection = perspectiveApplied(identityMatrix(), 60.0, 1.5, 0.5, 20.0);
+    const Matrix4f modelView = rotated(translated(identityMatrix(), 0.0f, 0.0f, -4.0f), 20.0f, 1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(additiveLayerOf(square(3.0f), modelView, projection, identityMatrix(), kWideViewport, tilted));
+    ASSERT_TRUE(tilted.projective);
+    const struct {
+        const char* what;
+        std::size_t layer;  // the layer of the run changed
+        void (*change)(AdditiveLayer&, bool&, LayerTexture&);
+        std::vector<std::size_t> members;
+    } cases[] = {
+        {"all five", 0, [](AdditiveLayer&, bool&, LayerTexture&) {}, {0, 1, 2, 3, 4}},
+        {"one not covering the rectangle", 2, [](AdditiveLayer&, bool& covers, LayerTexture&) { covers = false; },
+         {0, 1, 3, 4}},
+        {"one magnified by nearest texels", 1,
+         [](AdditiveLayer&, bool&, LayerTexture& t) { t.linearMagnification = false; }, {0, 2, 3, 4}},
+        {"one whose texture is too fine (32 texels: 0.3 a pixel across)", 4,
+         [](AdditiveLayer&, bool&, LayerTexture& t) { t.width = t.height = 32; }, {0, 1, 2, 3}},
+        {"one of unknown size", 3, [](AdditiveLayer&, bool&, LayerTexture& t) { t.width = 0; }, {0, 1, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<AdditiveLayer> layers = glowRun();
+        std::vector<bool> covers(5, true);
+        std::vector<LayerTexture> textures(5, {8, 8, true});
+        bool layerCovers = true;
+        c.change(layers[c.layer], layerCovers, textures[c.layer]);
+        covers[c.layer] = layerCovers;
+        CoarseSum plan;
+        ASSERT_TRUE(planCoarseSum(layers, covers, textures, rectangle, plan)) << c.what;
+        EXPECT_EQ(plan.members, c.members) << c.what;
+    }
+    // A projective layer stays out; fewer than two members make no coarse sum.
+    std::vector<AdditiveLayer> pair = {glowRun()[0], tilted};
+    CoarseSum plan;
+    EXPECT_FALSE(planCoarseSum(pair, {true, true}, {{8, 8, true}, {8, 8, true}}, rectangle, plan));
+    pair[1] = glowRun()[1];
+    EXPECT_TRUE(planCoarseSum(pair, {true, true}, {{8, 8, true}, {8, 8, true}}, rectangle, plan));
+    EXPECT_FALSE(planCoarseSum(pair, {true, true}, {{8, 8, true}, {64, 64, true}}, rectangle, plan));
+}
+
 class AdditiveLayersGL : public ::testing::TestWithParam<platform::GlProfile> {};
+
+// The glow's kind of run over a picture layer that is not magnified: a 16x16 texture as soft
+// as a blurred glow (a wide bright spot: its second differences stay under 6 levels a
+// texel) magnified 4.4 to 7.8 times, which the shader backend sums on a 3x2-pixel grid and
+// reads back filtered. Against the fixed-function layers one by one: six layers rounded once
+// instead of each (up to 3 levels), the grid's rounding and its reading (1), and what linear
+// filtering between samples at most half a texel apart misses of the texels' own filtering
+// (at most a quarter of the step times the second difference, times the colours' sum, under
+// 2 levels on each axis): within 5 levels, and no shift of light overall.
+TEST_P(AdditiveLayersGL, MagnifiedLayersSummedOnACoarseGridMatchTheLayersOneByOne) {
+    auto draw = [] {
+        auto texture = [](int side, auto texel) {
+            Name name = 0;
+            genTextures(1, &name);
+            bindTexture(name);
+            texParameter(TexParam::MinFilter, TexValue::Linear);
+            texParameter(TexParam::MagFilter, TexValue::Linear);
+            std::vector<unsigned char> pixels;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    for (int c = 0; c < 3; ++c) pixels.push_back(texel(x, y, c));
+            pixelStore(PixelStore::UnpackAlignment, 1);
+            texImage2D(InternalFormat::Components3, side, side, PixelFormat::Rgb, pixels.data());
+            return name;
+        };
+        const Name glow = texture(16, [](int x, int y, int c) {
+            const double d2 = (x - 8.3) * (x - 8.3) + (y - 6.7) * (y - 6.7);
+            return static_cast<unsigned char>(std::lround(40 + (150 - 20 * c) * std::exp(-d2 / 50)));
+        });
+        // Ramps, which linear filtering follows exactly, so only the glow's grid shows.
+        const Name picture = texture(64, [](int x, int y, int c) {
+            return static_cast<unsigned char>(c == 0 ? 3 * x : c == 1 ? 3 * y : 2 * (x + y));
+        });
+    enable(Cap::Texture2D);
+        enable(Cap::Blend);
+        blendFunc(Blend::One, Blend::One);
+        auto layer = [](float size) {
+            begin(Primitive::Quads);
+            texCoord(0, 0), vertex(-size, -size, 0), texCoord(1, 0), vertex(size, -size, 0);
+            texCoord(1, 1), vertex(size, size, 0), texCoord(0, 1), vertex(-size, size, 0);
+            end();
+        };
+        bindTexture(picture);
+        color(0.3f, 0.2f, 0.1f);
+        layer(1.0f);
+        bindTexture(glow);
+        for (int j = 0; j < 5; ++j) {
+            color(0.3f + 0.02f * j, 0.35f, 0.45f - 0.03f * j);
+            layer(kGlowSizes[j]);
+        }
+    };
+    OraclePicture fixed, shader;
+    std::string error;
+    ASSERT_TRUE(drawOraclePicture(platform::GlProfile::Compatibility, 96, 64, draw, fixed, error)) << error;
+    ASSERT_TRUE(drawOraclePicture(GetParam(), 96, 64, draw, shader, error)) << error;
+    const PictureDifference d = comparePictures(fixed, shader, 5);
+    EXPECT_EQ(d.pixelsOver, 0) << "largest " << d.largest << "\n" << differenceMap(fixed, shader, 5);
+    EXPECT_LE(std::fabs(d.meanSigned), 0.5);
+    // The glow lights the whole picture.
+    for (std::size_t p = 0; p < fixed.rgba.size(); p += 4) ASSERT_GT(fixed.rgba[p + 1], 10) << "pixel " << p / 4;
+}
+
 
 // Ten full-picture layers, each adding 0.4 of a level: one by one, each addition rounds to
 // nothing (the fixed-function picture stays black); summed in one pass they add 4 levels.

@@ -68,6 +68,7 @@ ShaderBackend::~ShaderBackend() {
         if (merged.program) gl3::deleteProgram(merged.program);
     if (boxFilterProgram_) gl3::deleteProgram(boxFilterProgram_);
     for (auto& [name, list] : lists_) releaseList(list);
+    releaseCoarseSum();
     if (vertexBuffer_) gl3::deleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) gl3::deleteVertexArrays(1, &vertexArray_);
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/framebuffer_target.h"
 #include "render/draw/draw_backend.h"
 #include "render/draw/shader_layers.h"
 #include "render/draw/shader_list.h"
@@ -183,6 +184,14 @@ private:
         int viewport = -1;
     };
     const MergedProgram& mergedProgramFor(const std::vector<MergedLayerRead>& reads);
+    // Draws the sum of the layers (covers[i]: layer i covers the whole rectangle) over the
+    // rectangle (x0, y0, x1, y1) of clip coordinates, the program mapping the viewport to
+    // window positions through windowViewport. False when the driver cannot build the program.
+    bool drawLayerSum(const std::vector<AdditiveLayer>& layers, const std::vector<bool>& covers,
+                      const std::array<float, 4>& windowViewport, const std::array<float, 4>& clipRectangle);
+    // Sums the plan's members into the coarse picture (coarseSum_); false when it cannot.
+    bool drawCoarseSum(const std::vector<AdditiveLayer>& layers, const CoarseSum& plan);
+    void releaseCoarseSum();
     // The queue to append vertices of this kind to (what is queued of another kind is drawn first).
     std::vector<StreamVertex>& batchFor(unsigned glMode, VertexExpansion expansion, float size, bool filling);
     void drawPrimitive(Primitive primitive, const std::vector<ShaderVertex>& vertices);
@@ -221,6 +230,7 @@ private:
     struct TextureInfo {
         bool mipmapFilter = true;
         bool hasImage = false;
+        LayerTexture layer;  // size and magnification, for the additive layers' coarse sum
     };
     std::unordered_map<Name, TextureInfo> textures_;
     std::array<int, 4> initialViewport_{0, 0, 0, 0};
@@ -233,6 +243,12 @@ private:
     int maxLayerTextures_ = 1;
     int maxLayerVaryings_ = 1;
     std::unordered_map<std::string, MergedProgram> mergedPrograms_;
+    // The coarse sum's picture: drawn in a framebuffer of its own, copied into a texture.
+    struct CoarsePicture {
+        platform::FramebufferTarget framebuffer;
+        unsigned texture = 0;
+    };
+    CoarsePicture coarseSum_;
 
     unsigned vertexArray_ = 0;
     unsigned vertexBuffer_ = 0;

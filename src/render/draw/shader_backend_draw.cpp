@@ -308,6 +308,7 @@ void ShaderBackend::texParameter(TexParam param, TexValue value) {
     gl3::bindTexture(GL_TEXTURE_2D, state().boundTexture);
     gl3::texParameteri(GL_TEXTURE_2D, name, glValue);
     if (param == TexParam::MinFilter) textures_[state().boundTexture].mipmapFilter = false;
+    if (param == TexParam::MagFilter) textures_[state().boundTexture].layer.linearMagnification = value != TexValue::Nearest;
 }
 void ShaderBackend::texEnvMode(TexEnvMode mode) {
     if (recorded([=, this] { texEnvMode(mode); })) return;
@@ -347,7 +348,10 @@ void ShaderBackend::texImage2D(InternalFormat internalFormat, int width, int hei
     gl3::pixelStorei(GL_UNPACK_ALIGNMENT, converted.empty() ? alignment : 1);
     gl3::texImage2D(GL_TEXTURE_2D, 0, wantsAlpha ? GL_RGBA8 : GL_RGB8, width, height, 0, wantsAlpha ? GL_RGBA : GL_RGB,
                     GL_UNSIGNED_BYTE, data);
-    textures_[state().boundTexture].hasImage = true;
+    TextureInfo& info = textures_[state().boundTexture];
+    info.hasImage = true;
+    info.layer.width = width;
+    info.layer.height = height;
 }
 void ShaderBackend::copyTexSubImage2D(int xOffset, int yOffset, int x, int y, int width, int height) {
     if (recorded([=, this] { copyTexSubImage2D(xOffset, yOffset, x, y, width, height); })) return;

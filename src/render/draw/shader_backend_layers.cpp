@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/framebuffer_target.h"
 #include "platform/gl3_entry_points.h"
 #include "render/draw/shader_backend.h"
 
@@ -133,60 +134,106 @@ const ShaderBackend::MergedProgram& ShaderBackend::mergedProgramFor(const std::v
 void ShaderBackend::flushLayers() {
     if (layers_.empty()) return;
     std::vector<AdditiveLayer> layers;
-    std::vector<MergedLayerRead> reads;
-    std::vector<Name> textures;
     layers.swap(layers_);
-    reads.swap(layerReads_);
-    textures.swap(layerTextures_);
+    layerReads_.clear();
+    layerTextures_.clear();
     layerVaryings_ = 0;
 
     if (layers.size() == 1) {
         drawLayerAlone(layers.front());
         return;
     }
-    // The pass covers the rectangle around every layer.
+    // The pass covers the rectangle around every layer, cut by the scissor, which keeps
+    // every pixel outside it as it is anyway.
+    const ShaderState& s = state();
     Box box = layers.front().bounds;
     for (const AdditiveLayer& layer : layers) box = unionOf(box, layer.bounds);
-    if (!(box[0] < box[2] && box[1] < box[3])) return;
-    for (std::size_t i = 0; i < layers.size(); ++i) reads[i].masked = !coversRectangle(layers[i], box);
-
-    const MergedProgram& p = mergedProgramFor(reads);
-    if (!p.program) {
-        for (const AdditiveLayer& layer : layers) drawLayerAlone(layer);
-        return;
+    if (s.isOn(Cap::ScissorTest)) {
+        const auto& c = s.scissor;
+        box = {std::max(box[0], static_cast<float>(c[0])), std::max(box[1], static_cast<float>(c[1])),
+               std::min(box[2], static_cast<float>(c[0] + c[2])), std::min(box[3], static_cast<float>(c[1] + c[3]))};
     }
+    if (!(box[0] < box[2] && box[1] < box[3])) return;
+    std::vector<bool> covers(layers.size());
+    std::vector<LayerTexture> textures(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        covers[i] = coversRectangle(layers[i], box);
+        const auto found = textures_.find(layers[i].texture);
+        if (found != textures_.end()) textures[i] = found->second.layer;
+    }
+
+    // Layers that magnify their textures enough are summed on a coarse grid first and read
+    // back as one layer.
+    const std::vector<AdditiveLayer> given = layers;
+    CoarseSum plan;
+    if (planCoarseSum(layers, covers, textures, box, plan) && drawCoarseSum(layers, plan)) {
+        std::vector<AdditiveLayer> rest;
+        std::vector<bool> restCovers;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (next < plan.members.size() && plan.members[next] == i) {
+                if (next++ == 0) {
+                    rest.push_back(plan.read);
+                    rest.back().texture = coarseSum_.texture;
+                    restCovers.push_back(true);
+                }
+                continue;
+            }
+            rest.push_back(layers[i]);
+            restCovers.push_back(covers[i]);
+        }
+        layers.swap(rest);
+        covers.swap(restCovers);
+    }
+
+    const auto& v = s.viewport;
+    const std::array<float, 4> viewport{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                                        static_cast<float>(v[3])};
+    auto ndcX = [&viewport](float x) { return (x - viewport[0]) / viewport[2] * 2.0f - 1.0f; };
+    auto ndcY = [&viewport](float y) { return (y - viewport[1]) / viewport[3] * 2.0f - 1.0f; };
+    // The state is the one the layers were given with (every other word drew them first), but
+    // for the blend, which the layers fix, and culling, which they had already passed.
+    applyNativeState(true);
+    gl3::enable(GL_BLEND);
+    gl3::blendFunc(GL_ONE, GL_ONE);
+    gl3::disable(GL_CULL_FACE);
+    if (!drawLayerSum(layers, covers, viewport, {ndcX(box[0]), ndcY(box[1]), ndcX(box[2]), ndcY(box[3])})) {
+        for (const AdditiveLayer& layer : given) drawLayerAlone(layer);
+    }
+}
+
+bool ShaderBackend::drawLayerSum(const std::vector<AdditiveLayer>& layers, const std::vector<bool>& covers,
+                                 const std::array<float, 4>& windowViewport, const std::array<float, 4>& clipRectangle) {
+    // One texture unit per texture, in the order the layers first read them.
+    std::vector<Name> textures;
+    std::vector<MergedLayerRead> reads;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        auto unit = std::find(textures.begin(), textures.end(), layers[i].texture);
+        if (unit == textures.end()) unit = textures.insert(textures.end(), layers[i].texture);
+        reads.push_back({static_cast<int>(unit - textures.begin()), layers[i].projective, !covers[i]});
+    }
+    const MergedProgram& p = mergedProgramFor(reads);
+    if (!p.program) return false;
     std::vector<float> windowToQuad, quadToTexture, colors;
     for (const AdditiveLayer& layer : layers) {
         windowToQuad.insert(windowToQuad.end(), layer.windowToQuad.begin(), layer.windowToQuad.end());
         quadToTexture.insert(quadToTexture.end(), layer.quadToTexture.begin(), layer.quadToTexture.end());
         colors.insert(colors.end(), layer.color.begin(), layer.color.end());
     }
-
-    // The state is the one the layers were given with (every other word drew them first), but
-    // for the blend, which the layers fix, and culling, which they had already passed.
-    const ShaderState& s = state();
-    applyNativeState(true);
-    gl3::enable(GL_BLEND);
-    gl3::blendFunc(GL_ONE, GL_ONE);
-    gl3::disable(GL_CULL_FACE);
     gl3::useProgram(p.program);
     const GLsizei count = static_cast<GLsizei>(layers.size());
     gl3::uniformMatrix3fv(p.windowToQuad, count, GL_FALSE, windowToQuad.data());
     gl3::uniformMatrix3fv(p.quadToTexture, count, GL_FALSE, quadToTexture.data());
     gl3::uniform4fv(p.layerColor, count, colors.data());
-    const auto& v = s.viewport;
-    gl3::uniform4f(p.viewport, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
-                   static_cast<float>(v[3]));
+    gl3::uniform4f(p.viewport, windowViewport[0], windowViewport[1], windowViewport[2], windowViewport[3]);
     for (std::size_t unit = 0; unit < textures.size(); ++unit) {
         gl3::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         gl3::bindTexture(GL_TEXTURE_2D, textures[unit]);
     }
     gl3::activeTexture(GL_TEXTURE0);
 
-    // The rectangle in clip coordinates of the viewport, as two triangles.
-    auto ndcX = [&v](float x) { return (x - static_cast<float>(v[0])) / static_cast<float>(v[2]) * 2.0f - 1.0f; };
-    auto ndcY = [&v](float y) { return (y - static_cast<float>(v[1])) / static_cast<float>(v[3]) * 2.0f - 1.0f; };
-    const float x0 = ndcX(box[0]), x1 = ndcX(box[2]), y0 = ndcY(box[1]), y1 = ndcY(box[3]);
+    // The rectangle as two triangles.
+    const float x0 = clipRectangle[0], y0 = clipRectangle[1], x1 = clipRectangle[2], y1 = clipRectangle[3];
     const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
     std::array<StreamVertex, 6> stream{};
     for (std::size_t i = 0; i < stream.size(); ++i) {
@@ -195,6 +242,71 @@ void ShaderBackend::flushLayers() {
     }
     uploadStream(stream.data(), stream.size());
     gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
+    return true;
+}
+
+bool ShaderBackend::drawCoarseSum(const std::vector<AdditiveLayer>& layers, const CoarseSum& plan) {
+    // The window's pass then reads one more texture; it must stay within the units it has.
+    std::vector<Name> remaining{0};
+    for (std::size_t i = 0, next = 0; i < layers.size(); ++i) {
+        if (next < plan.members.size() && plan.members[next] == i) {
+            ++next;
+            continue;
+        }
+        if (std::find(remaining.begin(), remaining.end(), layers[i].texture) == remaining.end())
+            remaining.push_back(layers[i].texture);
+    }
+    if (static_cast<int>(remaining.size()) > maxLayerTextures_) return false;
+
+    CoarsePicture& c = coarseSum_;
+    if (c.framebuffer.width != plan.width || c.framebuffer.height != plan.height) {
+        releaseCoarseSum();
+        if (!platform::createFramebufferTarget(c.framebuffer, plan.width, plan.height)) {
+            fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+            fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+            return false;
+        }
+        gl3::genTextures(1, &c.texture);
+        gl3::activeTexture(GL_TEXTURE0);
+        gl3::bindTexture(GL_TEXTURE_2D, c.texture);
+        gl3::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, plan.width, plan.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl3::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl3::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl3::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl3::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // Each grid pixel takes the members' sum as it is (clamped to 1 as the window's addition
+    // would clamp it), whatever the state of the target being drawn.
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer.framebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer.framebuffer);
+    gl3::viewport(0, 0, plan.width, plan.height);
+    gl3::disable(GL_BLEND);
+    gl3::disable(GL_SCISSOR_TEST);
+    gl3::disable(GL_DEPTH_TEST);
+    gl3::disable(GL_STENCIL_TEST);
+    gl3::disable(GL_CULL_FACE);
+    gl3::disable(GL_POLYGON_OFFSET_FILL);
+    gl3::disable(GL_DITHER);
+    gl3::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::vector<AdditiveLayer> members;
+    for (const std::size_t i : plan.members) members.push_back(layers[i]);
+    const bool drawn = drawLayerSum(members, std::vector<bool>(members.size(), true), plan.sampleViewport,
+                                    {-1.0f, -1.0f, 1.0f, 1.0f});
+    if (drawn) {
+        gl3::activeTexture(GL_TEXTURE0);
+        gl3::bindTexture(GL_TEXTURE_2D, c.texture);
+        gl3::copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, plan.width, plan.height);
+    }
+    fbo::bindFramebuffer(GL_DRAW_FRAMEBUFFER, state().drawFramebuffer);
+    fbo::bindFramebuffer(GL_READ_FRAMEBUFFER, state().readFramebuffer);
+    return drawn;
+}
+
+void ShaderBackend::releaseCoarseSum() {
+    if (coarseSum_.texture) gl3::deleteTextures(1, &coarseSum_.texture);
+    platform::deleteFramebufferTarget(coarseSum_.framebuffer);
+    coarseSum_ = CoarsePicture{};
 }
 
 }  // namespace draw

@@ -153,6 +153,69 @@ bool coversRectangle(const AdditiveLayer& layer, const std::array<float, 4>& rec
     return true;
 }
 
+std::array<double, 2> texelsPerPixel(const AdditiveLayer& layer, const LayerTexture& texture) {
+    const auto& w = layer.windowToQuad;
+    const auto& t = layer.quadToTexture;
+    // An affine layer's q is constant: the quad parameters move by the map's first two columns / q.
+    const double q = w[8];
+    const double w0 = w[0] / q, w1 = w[1] / q, w3 = w[3] / q, w4 = w[4] / q;
+    auto texels = [&](double du, double dv) {
+        const double ds = (t[0] * du + t[3] * dv) * texture.width;
+        const double dt = (t[1] * du + t[4] * dv) * texture.height;
+        return std::sqrt(ds * ds + dt * dt);
+    };
+    return {texels(w0, w1), texels(w3, w4)};
+}
+
+bool planCoarseSum(const std::vector<AdditiveLayer>& layers, const std::vector<bool>& covers,
+                   const std::vector<LayerTexture>& textures, const std::array<float, 4>& rectangle, CoarseSum& plan) {
+    // A member moves at most a quarter texel per pixel, so the grid steps at least 2 pixels
+    // each way; the step is kept small enough to follow every member's texel grid.
+    constexpr double kMemberTexels = 0.25;
+    constexpr double kStepTexels = 0.5;
+    constexpr int kLargestStep = 8;
+    plan = CoarseSum{};
+    int stepX = kLargestStep, stepY = kLargestStep;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const LayerTexture& texture = textures[i];
+        if (layers[i].projective || !covers[i] || !texture.linearMagnification || texture.width <= 0 ||
+            texture.height <= 0)
+            continue;
+        const std::array<double, 2> texels = texelsPerPixel(layers[i], texture);
+        if (!(texels[0] <= kMemberTexels && texels[1] <= kMemberTexels)) continue;
+        plan.members.push_back(i);
+        stepX = std::min(stepX, texels[0] > 0 ? static_cast<int>(kStepTexels / texels[0]) : kLargestStep);
+        stepY = std::min(stepY, texels[1] > 0 ? static_cast<int>(kStepTexels / texels[1]) : kLargestStep);
+    }
+    if (plan.members.size() < 2) return false;
+    const double x0 = rectangle[0], y0 = rectangle[1];
+    const int across = static_cast<int>(rectangle[2] - rectangle[0]);
+    const int up = static_cast<int>(rectangle[3] - rectangle[1]);
+    if (across < 1 || up < 1) return false;
+    plan.stepX = stepX;
+    plan.stepY = stepY;
+    // Samples from the first pixel centre to at or beyond the last, so the window's reads
+    // stay between sample centres and never lean on the picture's edge.
+    plan.width = (across - 1 + stepX - 1) / stepX + 1;
+    plan.height = (up - 1 + stepY - 1) / stepY + 1;
+    // Grid pixel centre i + 0.5 of width pixels -> window x0 + 0.5 + i·stepX.
+    plan.sampleViewport = {static_cast<float>(x0 + 0.5 - 0.5 * stepX), static_cast<float>(y0 + 0.5 - 0.5 * stepY),
+                           static_cast<float>(plan.width * stepX), static_cast<float>(plan.height * stepY)};
+    // Window x -> texture s = ((x - x0 - 0.5) / stepX + 0.5) / width, likewise t.
+    const double sx = 1.0 / (static_cast<double>(stepX) * plan.width);
+    const double ty = 1.0 / (static_cast<double>(stepY) * plan.height);
+    AdditiveLayer& read = plan.read;
+    read.windowToQuad = {static_cast<float>(sx), 0.0f, 0.0f,
+                         0.0f, static_cast<float>(ty), 0.0f,
+                         static_cast<float>(0.5 / plan.width - (x0 + 0.5) * sx),
+                         static_cast<float>(0.5 / plan.height - (y0 + 0.5) * ty), 1.0f};
+    read.quadToTexture = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    read.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    read.bounds = rectangle;
+    read.projective = false;
+    return true;
+}
+
 ShaderSource mergedLayersSource(const std::vector<MergedLayerRead>& layers, ShaderDialect dialect) {
     const std::string header = dialect == ShaderDialect::GlslEs300
                                    ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"

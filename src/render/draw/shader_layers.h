@@ -64,6 +64,50 @@ struct MergedLayerRead {
 // is convex, so it does when it covers the four corner pixels' centres.
 bool coversRectangle(const AdditiveLayer& layer, const std::array<float, 4>& rectangle);
 
+// What the coarse sum needs to know of a layer's texture: its size in texels, and whether it
+// is magnified by linear filtering (the default; a nearest-magnified texture has steps that
+// a coarse grid would blur).
+struct LayerTexture {
+    int width = 0;
+    int height = 0;
+    bool linearMagnification = true;
+};
+
+// The texels one window pixel step moves an affine layer's texture coordinate by: across
+// (a step in x) and up (a step in y).
+std::array<double, 2> texelsPerPixel(const AdditiveLayer& layer, const LayerTexture& texture);
+
+// Part of a merged run summed on a coarse grid first: where several layers magnify their
+// textures so much that a step of a few pixels moves each of them at most half a texel (the
+// glow layers magnify a 128x128 texture five to seven times), their sum is smooth at that
+// scale. Summed once per grid sample into a small picture, which the window's pass reads
+// with one linear-filtered read per pixel, it costs one texture read per pixel instead of
+// one per layer; the picture differs from the exact sum by the 8-bit rounding of the grid
+// and what linear filtering between samples misses of the texels' own linear filtering.
+struct CoarseSum {
+    std::vector<std::size_t> members;  // the layers of the run it sums
+    int stepX = 1;                     // window pixels between samples, across and up
+    int stepY = 1;
+    int width = 0;                     // samples across and up
+    int height = 0;
+    // The pass that sums the members on the grid draws a whole viewport of width x height
+    // pixels with this uViewport: it maps the grid's pixel centres to the window positions
+    // of the samples, the pixel centres (x0 + 0.5 + i·stepX, y0 + 0.5 + j·stepY).
+    std::array<float, 4> sampleViewport{};
+    // The layer that reads the coarse picture in the window's pass: colour 1, covering the
+    // rectangle, its texture coordinate landing on sample i's centre at the window pixel
+    // centre of sample i (its texture is left for the caller).
+    AdditiveLayer read;
+};
+
+// Which layers of a run, summed over the window rectangle (x0, y0, x1, y1) in whole pixels,
+// go into a coarse sum: affine layers that cover the whole rectangle (covers[i]) and whose
+// linear-magnified texture moves at most a quarter texel per pixel step on both axes; the
+// grid step on each axis is the largest that moves every member at most half a texel. False
+// when fewer than two layers qualify, as one read per pixel saves nothing then.
+bool planCoarseSum(const std::vector<AdditiveLayer>& layers, const std::vector<bool>& covers,
+                   const std::vector<LayerTexture>& textures, const std::array<float, 4>& rectangle, CoarseSum& plan);
+
 // The varying vectors a layer takes in the merged program.
 inline int varyingVectorsOf(const AdditiveLayer& layer) { return layer.projective ? 2 : 1; }
 
