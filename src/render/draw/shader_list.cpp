@@ -19,10 +19,11 @@ ListSegment* joinableSegment(CompiledList& list, bool prebuilt, unsigned inherit
 void addPrimitive(CompiledList& list, ListPrimitive primitive) {
     const std::size_t n = primitive.vertices.size();
     const unsigned firstInherited = n ? primitive.inherited.front() : 0u;
-    const unsigned lastInherited = n ? primitive.inherited.back() : 0u;
+    const bool alike = std::all_of(primitive.inherited.begin(), primitive.inherited.end(),
+                                   [firstInherited](unsigned char bits) { return bits == firstInherited; });
     // Points are grown at call time; a primitive whose vertices take an attribute partly from
     // the call and partly from the list is drawn from its vertices as the words would.
-    const bool prebuilt = primitive.primitive != Primitive::Points && firstInherited == lastInherited;
+    const bool prebuilt = primitive.primitive != Primitive::Points && alike;
     if (n) {
         std::copy(primitive.vertices.front().position, primitive.vertices.front().position + 3, primitive.low.begin());
         primitive.high = primitive.low;
