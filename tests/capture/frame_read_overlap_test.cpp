@@ -16,6 +16,7 @@
 #include "platform/headless_gl.h"
 #include "render/draw/draw.h"
 #include "render/draw/shader_backend.h"
+#include "support/drawing_oracle.h"
 
 namespace {
 
@@ -147,10 +148,6 @@ TEST_P(FrameReadOverlapGL, EveryFrameOnceInOrderAsTheReadAtOnceGivesIt) {
 INSTANTIATE_TEST_SUITE_P(EveryContextKind, FrameReadOverlapGL,
                          ::testing::Values(platform::GlProfile::Compatibility, platform::GlProfile::Core,
                                            platform::GlProfile::Es),
-                         [](const auto& info) {
-                             return info.param == platform::GlProfile::Compatibility ? "Fixed"
-                                    : info.param == platform::GlProfile::Core        ? "Core"
-                                                                                     : "Es";
-                         });
+                         [](const auto& info) { return backendTestName(info.param); });
 
 }  // namespace

@@ -91,10 +91,6 @@ TEST_P(DarkLayerGL, LeftOutExactlyWhenItWouldChangeNoPixel) {
 INSTANTIATE_TEST_SUITE_P(EveryBackend, DarkLayerGL,
                          ::testing::Values(platform::GlProfile::Compatibility, platform::GlProfile::Core,
                                            platform::GlProfile::Es),
-                         [](const auto& info) {
-                             return info.param == platform::GlProfile::Compatibility ? "Fixed"
-                                    : info.param == platform::GlProfile::Core        ? "Core"
-                                                                                      : "Es";
-                         });
+                         [](const auto& info) { return backendTestName(info.param); });
 
 }  // namespace

@@ -132,3 +132,12 @@ std::string differenceMap(const OraclePicture& a, const OraclePicture& b, int to
     }
     return map;
 }
+
+const char* backendTestName(platform::GlProfile profile) {
+    switch (profile) {
+    case platform::GlProfile::Compatibility: return "Fixed";
+    case platform::GlProfile::Core: return "Core";
+    case platform::GlProfile::Es: return "Es";
+    }
+    return "Unknown";
+}

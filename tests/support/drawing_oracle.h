@@ -10,6 +10,10 @@
 
 #include "platform/gl_profile.h"
 
+// The name a test case drawn on this kind of context goes by: the backend that draws there
+// ("Fixed" on a compatibility context, "Core", "Es").
+const char* backendTestName(platform::GlProfile profile);
+
 struct OraclePicture {
     int width = 0;
     int height = 0;

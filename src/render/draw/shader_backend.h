@@ -163,6 +163,8 @@ private:
     const ShaderProgram* prepareDraw(VertexExpansion expansion, float size, bool filling);
     // Puts the vertices at the start of the stream buffer, with its vertex array bound.
     void uploadStream(const StreamVertex* vertices, std::size_t count);
+    // Draws a rectangle given in clip coordinates as two triangles, with the program in use.
+    void drawClipRectangle(float x0, float y0, float x1, float y1);
     // Draws one segment of a called list: ranges of its buffer, or its recorded vertices the
     // ordinary way where the state at the call needs that.
     void drawListSegment(const CompiledList& list, const ListSegment& segment);

@@ -202,6 +202,17 @@ void ShaderBackend::uploadStream(const StreamVertex* vertices, std::size_t count
     gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
 }
 
+void ShaderBackend::drawClipRectangle(float x0, float y0, float x1, float y1) {
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    std::array<StreamVertex, 6> stream{};
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        stream[i].vertex.position[0] = corners[i][0];
+        stream[i].vertex.position[1] = corners[i][1];
+    }
+    uploadStream(stream.data(), stream.size());
+    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
+}
+
 bool ShaderBackend::polygonShown(const std::vector<ShaderVertex>& vertices, const Polygon& polygon) {
     const ShaderState& s = state();
     if (!s.isOn(Cap::CullFace)) return true;
@@ -741,14 +752,7 @@ void ShaderBackend::drawBoxFiltered(const BoxFilter& filter, Name texture, int f
     gl3::uniform2f(gl3::getUniformLocation(filter.program, "origin"), static_cast<float>(x), static_cast<float>(y));
     gl3::uniform2f(gl3::getUniformLocation(filter.program, "texel"), 1.0f / static_cast<float>(sourceWidth),
                    1.0f / static_cast<float>(sourceHeight));
-    static const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    std::array<StreamVertex, 6> stream{};
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-        stream[i].vertex.position[0] = corners[i][0];
-        stream[i].vertex.position[1] = corners[i][1];
-    }
-    uploadStream(stream.data(), stream.size());
-    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
+    drawClipRectangle(-1, -1, 1, 1);
 }
 
 }  // namespace draw

@@ -232,16 +232,7 @@ bool ShaderBackend::drawLayerSum(const std::vector<AdditiveLayer>& layers, const
     }
     gl3::activeTexture(GL_TEXTURE0);
 
-    // The rectangle as two triangles.
-    const float x0 = clipRectangle[0], y0 = clipRectangle[1], x1 = clipRectangle[2], y1 = clipRectangle[3];
-    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
-    std::array<StreamVertex, 6> stream{};
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-        stream[i].vertex.position[0] = corners[i][0];
-        stream[i].vertex.position[1] = corners[i][1];
-    }
-    uploadStream(stream.data(), stream.size());
-    gl3::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream.size()));
+    drawClipRectangle(clipRectangle[0], clipRectangle[1], clipRectangle[2], clipRectangle[3]);
     return true;
 }
 
