@@ -14,6 +14,7 @@
 #include "capture/frame_sink_factory.h"
 #include "platform/output_files.h"
 #include "platform/gl_profile.h"
+#include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "platform/program_location.h"
 #include "platform/text_encoding.h"
@@ -83,6 +84,7 @@ bool prepareCaptureOutput(const CaptureOptions& capture, OutputLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::keepFreedMemoryForReuse();
     std::vector<std::string> arguments = platform::utf8Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
