@@ -249,7 +249,14 @@ void ShaderBackend::drawPrimitive(Primitive primitive, const std::vector<ShaderV
     flushLayers();  // queued layers were given first
     const ShaderState& s = state();
     if (primitive == Primitive::Points) {
-        appendPoints(vertices, batchFor(GL_TRIANGLES, VertexExpansion::Point, drawnPointSize(s.pointSize), false));
+        const float size = drawnPointSize(s.pointSize);
+        // A one-pixel point is drawn as a point, one vertex instead of six: the vertex stage
+        // moves it to the centre of the pixel it falls in (its corner is 0), where the GL's
+        // square point covers that one pixel, as the fixed-function point lights it.
+        if (size == 1.0f)
+            appendSinglePoints(vertices, batchFor(GL_POINTS, VertexExpansion::Point, size, false));
+        else
+            appendPoints(vertices, batchFor(GL_TRIANGLES, VertexExpansion::Point, size, false));
         return;
     }
     const bool flat = s.shadeModel == ShadeModel::Flat;

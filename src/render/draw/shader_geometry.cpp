@@ -114,6 +114,14 @@ void appendPoints(const std::vector<ShaderVertex>& vertices, std::vector<StreamV
     }
 }
 
+void appendSinglePoints(const std::vector<ShaderVertex>& vertices, std::vector<StreamVertex>& out) {
+    for (const ShaderVertex& v : vertices) {
+        StreamVertex s;
+        s.vertex = v;
+        out.push_back(s);
+    }
+}
+
 float drawnPointSize(float asked) { return std::max(1.0f, std::ceil(asked - 0.5f)); }
 float drawnLineWidth(float asked) { return std::max(1.0f, std::floor(asked + 0.5f)); }
 

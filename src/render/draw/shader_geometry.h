@@ -54,6 +54,8 @@ void appendEdges(const std::vector<ShaderVertex>& vertices, const std::vector<Po
 void appendWideLines(const std::vector<StreamVertex>& lines, std::vector<StreamVertex>& out);
 // Each point as two triangles for the vertex stage to grow.
 void appendPoints(const std::vector<ShaderVertex>& vertices, std::vector<StreamVertex>& out);
+// Each point as one vertex, for points drawn as points.
+void appendSinglePoints(const std::vector<ShaderVertex>& vertices, std::vector<StreamVertex>& out);
 
 // The whole-pixel size GL draws a non-antialiased point or line of the asked size at: points
 // round ties down, lines round ties up, and neither is thinner than one pixel.
