@@ -49,9 +49,10 @@ std::string featureDefines(const ShaderFeatures& f) {
 // black in this show and add nothing. The normal is not renormalised (GL_NORMALIZE is off).
 // Sphere map: r = u - 2 n (n.u) with u the unit vector to the vertex, m = 2 |r + (0,0,1)|,
 // (s, t) = r.xy / m + 1/2. The fog coordinate is the absolute eye-space depth.
-// Points larger than a pixel and wide lines grow in window coordinates around their centre
-// or along their minor axis, snapped as GL's rasteriser places their pixels, and are taken
-// back to clip space.
+// Points and wide lines grow in window coordinates around their centre or along their
+// minor axis, snapped as GL's rasteriser places their pixels, and are taken back to clip
+// space; a one-pixel point drawn as a point has corner 0 and is only moved to its pixel's
+// centre.
 const char* kVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
