@@ -17,14 +17,15 @@ constexpr std::size_t kBlockBytes = 64 * 1024;  // llvmpipe's bins grow by block
 constexpr int kBlocks = 256;                      // 16 MiB, a busy frame's bins
 constexpr long kPages = static_cast<long>(kBlocks * kBlockBytes / 4096);
 
-long minorFaults() {
+// Both helpers go unused where the test is skipped (sanitizer builds, other C libraries).
+[[maybe_unused]] long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
 
 // Page faults taken while a frame's blocks are allocated and filled; the blocks are freed after.
-long faultsOfOneFrame() {
+[[maybe_unused]] long faultsOfOneFrame() {
     std::vector<void*> blocks(kBlocks);
     const long before = minorFaults();
     for (void*& block : blocks) {
