@@ -25,6 +25,7 @@
 #include "shell/data_folder.h"
 #include "shell/display.h"
 #include "shell/frame_loop.h"
+#include "shell/seek.h"
 #include "shell/window_state.h"
 #include "show/main_demo.h"
 
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     } else if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, !options.windowed)) {
         status = 1;
     } else {
+        startShowAt(options.startTime);
         status = runFrameLoop();
     }
     platform::shutdown();

@@ -49,6 +49,16 @@ void checkMusicTrack() {
 
 void prefetchMusic() { audio::soundPrefetchTrack(kMusicFile); }
 
+void holdMusicAt(uint32_t frame) {
+    if (audio::soundPlaying()) audio::soundPause();
+    audio::soundSetPosition(frame);
+}
+
+void playMusicFrom(uint32_t frame) {
+    audio::soundSetPosition(frame);
+    audio::soundPlay();
+}
+
 uint32_t musicPosition() { return audio::soundPosition(); }
 
 int musicFrequency() { return audio::soundFrequency(); }

@@ -27,6 +27,13 @@ void prefetchMusic();
 // there ends the program as an unloadable one does at start (exit status 1).
 void checkMusicTrack();
 
+// Stops the music at the given frame of the track: the position reads that frame until
+// playMusicFrom. A live start at a later moment holds the music there while the show goes
+// through the frames before it.
+void holdMusicAt(uint32_t frame);
+// Plays on from the given frame.
+void playMusicFrom(uint32_t frame);
+
 uint32_t musicPosition();
 int musicFrequency();
 // The whole track has been played (its position no longer moves).

@@ -110,6 +110,10 @@ std::string soundTrackError() {
 
 void soundPlay() { platform::playSound(); }
 
+void soundPause() { platform::pauseSound(); }
+
+bool soundPlaying() { return platform::soundPlaying(); }
+
 void soundSetPosition(uint32_t frame) { platform::setSoundPosition(frame); }
 
 void soundEnableSpectrum(bool enabled) { gTrack.spectrumOn = enabled; }

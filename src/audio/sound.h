@@ -28,6 +28,8 @@ bool soundLoadTrack(const char* path, std::string& error);
 // nothing went wrong. The opening then plays alone.
 std::string soundTrackError();
 void soundPlay();
+void soundPause();
+bool soundPlaying();
 void soundSetPosition(uint32_t frame);
 void soundEnableSpectrum(bool enabled);
 // Frames of the track played so far (never past its end).

@@ -24,6 +24,7 @@
 #include "shell/display.h"
 #include "shell/fade.h"
 #include "shell/frame_loop.h"
+#include "shell/seek.h"
 #include "shell/window_proc.h"
 #include "shell/window_state.h"
 #include "timing/demo_clock.h"
@@ -122,6 +123,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         return true;
     };
     size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
+    double seekedTo = 0.0;  // the show time the last seek went to
+    long framesDrawn = 0;   // frames drawn, those kept and those the seeks drew
     for (;; ++frame) {
         platform::WindowEvent event;
         bool quit = false;
@@ -134,6 +137,18 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             status = interruptSignal != 0 ? 128 + interruptSignal : 1;
             break;
         }
+        // The frames before the next one to keep are gone through without drawing them (but
+        // for the few whose pictures the kept one still reads back).
+        const double wanted = nextKeep < options.keepTimes.size() ? std::max(options.from, options.keepTimes[nextKeep])
+                                                                  : options.from;
+        if (options.seek && wanted > seekedTo) {
+            seekedTo = wanted;
+            const SeekResult seek =
+                seekShow(wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
+                         options.seekWarmUp >= 0 ? options.seekWarmUp : kWarmUpFrames);
+            frame += seek.framesAdvanced;
+            framesDrawn += seek.framesDrawn;
+        }
         if (frame >= frameLimit) {
             std::fprintf(stderr, "%shalvex3: the show clock did not reach %.2f s in %ld frames; capture stopped\n",
                          progressShown ? "\n" : "", endTime, frame);
@@ -144,6 +159,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         platform::advanceVirtualCounter(options.fpsDenominator);
         const Clock::time_point frameStart = Clock::now();
         const double frameStartCpu = platform::processCpuSeconds();
+        ++framesDrawn;
         if (updateFrame() == FrameOutcome::ShowOver) break;
         const double time = demoClock().time;
         if (time > options.to) break;
@@ -169,7 +185,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         if (now - lastProgress >= pace.interval) {
             lastProgress = now;
             const double wall = std::chrono::duration<double>(now - start).count();
-            const double fps = (frame + 1) / std::max(wall, 1e-9);
+            const double fps = framesDrawn / std::max(wall, 1e-9);
             const double framesLeft = std::max(0.0, (endTime - time) * framesPerSecond);
             const double secondsLeft = wall >= kTimeLeftAfterSeconds ? framesLeft / fps : NAN;
             const std::string line = formatCaptureProgress(frame, time, endTime, fps, secondsLeft);
@@ -206,8 +222,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         if (status == 0) status = 1;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fprintf(stderr, "halvex3: %zu frames kept of %ld rendered, %.2f s of show, in %.1f s\n", renderTimes.size(),
-                 frame, lastTime, wall);
+    std::fprintf(stderr, "halvex3: %zu frames kept of %ld drawn (%ld gone through), %.2f s of show, in %.1f s\n",
+                 renderTimes.size(), framesDrawn, frame, lastTime, wall);
     if (!renderTimes.empty())
         std::fprintf(stderr,
                      "halvex3: render time per frame: median %.1f ms, 95th percentile %.1f ms; capture time / show "

@@ -32,4 +32,10 @@ struct CaptureOptions {
     int frameWidth = 800;
     int frameHeight = 600;
     int supersample = 1;  // the picture is drawn this many times larger and box-filtered down
+    // Frames before the first kept one are gone through without drawing them (the seek);
+    // false draws every one of them, the way to check the seek against.
+    bool seek = true;
+    // How many frames the seek draws before a kept frame, and redraws of each glow square;
+    // below 0 the program's own choice.
+    int seekWarmUp = -1;
 };

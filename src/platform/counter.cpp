@@ -34,6 +34,10 @@ void useVirtualCounter(int64_t ticksPerSecond) {
 
 void advanceVirtualCounter(int64_t ticks) { gVirtual.count += ticks; }
 
+int64_t virtualCount() { return gVirtual.count; }
+
+void setVirtualCount(int64_t count) { gVirtual.count = count; }
+
 void useRealCounter() { gVirtual = VirtualCounter{}; }
 
 bool virtualCounterActive() { return gVirtual.active; }

@@ -14,6 +14,10 @@ int64_t counterFrequency();
 // starting at 0, advanced only by advanceVirtualCounter.
 void useVirtualCounter(int64_t ticksPerSecond);
 void advanceVirtualCounter(int64_t ticks);
+// The virtual count, read and put back: a look ahead of the clock runs the real clock
+// code, then restores where it was.
+int64_t virtualCount();
+void setVirtualCount(int64_t count);
 // Back to the system's counter.
 void useRealCounter();
 bool virtualCounterActive();

@@ -156,6 +156,15 @@ void playSound() {
     SDL_PauseAudioDevice(gSound.device, 0);
 }
 
+void pauseSound() {
+    if (gSound.device) {
+        SDL_PauseAudioDevice(gSound.device, 1);
+        SDL_LockAudioDevice(gSound.device);
+    }
+    gSound.playing = false;
+    if (gSound.device) SDL_UnlockAudioDevice(gSound.device);
+}
+
 bool soundPlaying() { return gSound.playing; }
 
 void setSoundPosition(uint32_t frame) {

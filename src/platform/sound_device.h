@@ -47,6 +47,8 @@ DecodedTrack& soundTrack();
 void startSoundTrack(DecodedTrack track);
 
 void playSound();
+// Stops playing where it is; the position then reads what setSoundPosition last set.
+void pauseSound();
 bool soundPlaying();
 void setSoundPosition(uint32_t frame);
 // Frames of the track played so far, not limited to the track's length.

@@ -61,6 +61,11 @@ void updateHeights(MainDemo& demo, double T) {
 
 }  // namespace
 
+void advanceMeshHeights(MainDemo& demo, double T) {
+    reseedRandom(30100);
+    updateHeights(demo, T);
+}
+
 void drawFluidSurface(MainDemo& demo, RenderContext& ctx, double T) {
     resetDrawState();
     draw::disable(draw::Cap::CullFace);
@@ -75,9 +80,7 @@ void drawFluidSurface(MainDemo& demo, RenderContext& ctx, double T) {
     draw::texEnvMode(draw::TexEnvMode::Add);
     draw::enable(draw::Cap::TextureGenS);
     draw::enable(draw::Cap::TextureGenT);
-    reseedRandom(30100);
-
-    updateHeights(demo, T);
+    advanceMeshHeights(demo, T);
 
     draw::begin(draw::Primitive::Triangles);
     // The environment map is added to this base colour.

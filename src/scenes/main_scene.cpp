@@ -97,6 +97,12 @@ void setFog(double T) {
 }  // namespace
 }  // namespace scenes
 
+void MainDemo::advanceMainSceneState(RenderContext& ctx, const double& T) {
+    scenes::trackCamera(ctx, T);
+    scenes::advanceMeshHeights(*this, T);
+    scenes::updateFractalMaps(*this, ctx, T);
+}
+
 void MainDemo::renderMainScene(RenderContext& ctx, const double& visibility, const double& T) {
     if (visibility < 1e-6) return;
 

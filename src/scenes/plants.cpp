@@ -134,7 +134,7 @@ void drawPlants(MainDemo& demo, RenderContext& ctx, double T) {
             reseedRandom(100000);
             draw::disable(draw::Cap::Texture2D);
             draw::shadeModel(draw::ShadeModel::Flat);
-            if (T < 53) {
+            if (T < kPlantListsFreezeTime) {
                 drawStem(curve, Tc);
             } else if (!demo.plantListsCompiled) {
                 // The stems freeze here; this one frame compiles them without drawing.
@@ -170,7 +170,7 @@ void drawPlants(MainDemo& demo, RenderContext& ctx, double T) {
         }
     }
 
-    if (!demo.plantListsCompiled && T >= 53) demo.plantListsCompiled = 1;
+    if (!demo.plantListsCompiled && T >= kPlantListsFreezeTime) demo.plantListsCompiled = 1;
 }
 
 }  // namespace scenes

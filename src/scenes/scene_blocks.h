@@ -18,6 +18,11 @@ void drawFluidSurface(MainDemo& demo, RenderContext& ctx, double T);  // 1
 void drawEdgeNeedles(MainDemo& demo, RenderContext& ctx, double T);   // 2
 void drawSinkingWireMesh(MainDemo& demo, RenderContext& ctx, double T);  // 3
 
+// The heights the surface is drawn with, from the fluid image and T; they keep their values
+// through the windows in which this leaves them alone. Reseeds the show's generator (the
+// surface's triangles go on with its sequence).
+void advanceMeshHeights(MainDemo& demo, double T);
+
 // plants.cpp
 void drawPlants(MainDemo& demo, RenderContext& ctx, double T);  // 4
 

@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "shell/fade.h"
 
 namespace {
 
@@ -101,7 +104,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     ShowOptions& o = result.options;
     bool fromGiven = false, toGiven = false, fpsGiven = false, crfGiven = false, timesGiven = false,
-         atGiven = false, sizeGiven = false, renderScaleGiven = false;
+         atGiven = false, sizeGiven = false, renderScaleGiven = false, seekGiven = false, startGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -185,6 +188,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!takeValue("--to") || !parseNumber(value, o.captureOptions.to) || o.captureOptions.to < 0.0)
                 return failure("--to needs a show time in seconds, 0 or more");
             toGiven = true;
+        } else if (isFlag("--no-seek")) {
+            o.captureOptions.seek = false;
+            seekGiven = true;
+        } else if (arg == "--warm-up") {
+            long n = 0;
+            if (!takeValue("--warm-up") || !parseWhole(value, n) || n > kMaxSeekWarmUp)
+                return failure("--warm-up needs a number of frames from 0 to " + std::to_string(kMaxSeekWarmUp));
+            o.captureOptions.seekWarmUp = static_cast<int>(n);
+            seekGiven = true;
+        } else if (arg == "--start") {
+            if (!takeValue("--start") || !parseNumber(value, o.startTime) || o.startTime < 0.0)
+                return failure("--start needs a show time in seconds, 0 or more");
+            startGiven = true;
         } else if (arg == "--size") {
             CaptureOptions& c = o.captureOptions;
             if (!takeValue("--size") || !parseSize(value, c.frameWidth, c.frameHeight))
@@ -214,11 +230,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return failure("unknown option " + std::string(argv[i]));
         }
     }
-    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven || sizeGiven ||
+    if ((fromGiven || toGiven || fpsGiven || crfGiven || timesGiven || atGiven || sizeGiven || seekGiven ||
          o.captureOptions.overwrite) &&
         !o.capture)
         return failure(
-            "--fps, --from, --to, --at, --crf, --frame-times, --size, --supersample and --overwrite go with --capture");
+            "--fps, --from, --to, --at, --crf, --frame-times, --size, --supersample, --no-seek, --warm-up and "
+            "--overwrite go with --capture");
+    if (startGiven && o.capture) return failure("--start is for live play; a capture takes --from or --at");
+    if (startGiven && o.startTime >= kEndTime) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--start %g is at or past the end of the show; the show ends at %.2f s",
+                      o.startTime, kEndTime);
+        return failure(text);
+    }
     if (renderScaleGiven && o.capture)
         return failure("--render-scale is for playing in a window; a capture takes --size and --supersample");
     const CaptureKind kind = captureKind(o.captureOptions.output);
@@ -247,6 +271,7 @@ const char* usageText() {
            "                      current folder)\n"
            "  --no-sound          no audio device: silent, the clock runs on the timer\n"
            "  --no-dialogs        never show a message box (messages go to stderr only)\n"
+           "  --start T           start playing at show time T in seconds, music too\n"
            "  --capture OUT       render offline at a fixed frame step; needs no display and\n"
            "                      no sound card. OUT is:\n"
            "                        NAME.mp4   H.264 video with the music (AAC), via ffmpeg\n"
@@ -260,6 +285,9 @@ const char* usageText() {
            "                      is cut to the same stretch\n"
            "  --at T1,T2,...      keep only the first frame at or after each of these\n"
            "                      show times (the run stops after the last)\n"
+           "  --no-seek           draw every frame before the first kept one instead of\n"
+           "                      seeking to it (slow; a check of the seek)\n"
+           "  --warm-up N         frames the seek draws before a kept frame (default 24)\n"
            "  --crf N             video quality, 0 (lossless) to 51 (default 18)\n"
            "  --frame-times FILE  write the render time of every kept frame as CSV\n"
            "  --overwrite         replace an existing video, frames or CSV of the same name\n"

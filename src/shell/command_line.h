@@ -12,6 +12,8 @@ struct ShowOptions {
     bool noSound = false;
     bool noDialogs = false;
     bool capture = false;
+    // Live play starts at this show time, picture and music in step (0: from the start).
+    double startTime = 0.0;
     // The window's render scale: 0 for the default (the window's own size on a hardware
     // renderer, the design size on a software one), kNativeRenderScale for the window's size.
     double renderScale = 0.0;
@@ -27,6 +29,7 @@ inline constexpr double kMaxRenderScale = 16.0;
 inline constexpr int kMaxFrameWidth = 7680;
 inline constexpr int kMaxFrameHeight = 4320;
 inline constexpr int kMaxSupersample = 4;
+inline constexpr long kMaxSeekWarmUp = 10000;
 
 enum class CommandAction { Run, Help, Version, Error };
 

@@ -12,6 +12,7 @@
 #include "shell/window_proc.h"
 #include "shell/window_state.h"
 #include "show/effect.h"
+#include "show/main_demo.h"
 #include "timing/demo_clock.h"
 
 FrameInput& frameInput() {
@@ -79,6 +80,19 @@ FrameOutcome updateFrame() {
         if (level.finished) return FrameOutcome::ShowOver;
     }
     return FrameOutcome::Continue;
+}
+
+FrameOutcome skipFrame() {
+    DemoClock& clock = demoClock();
+    stepDemoClock();
+    checkMusicTrack();
+    RenderContext& ctx = renderContext();
+    ctx.displayMode = 2;
+    gDisplayMode = 2;
+    ctx.textureSlotBase = 0;
+    double step = clock.dt;
+    if (auto* demo = dynamic_cast<MainDemo*>(effectTable[0])) demo->advanceWithoutDrawing(step, ctx, frameInput());
+    return showTimeIsUp(clock.time) ? FrameOutcome::ShowOver : FrameOutcome::Continue;
 }
 
 void checkEscape() {

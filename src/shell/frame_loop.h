@@ -21,6 +21,11 @@ enum class FrameOutcome { Continue, ShowOver };
 // frame is then not to be presented.
 FrameOutcome updateFrame();
 
+// One frame that is not drawn: the clock step and everything the effect carries to later
+// frames but its pictures (MainDemo::advanceWithoutDrawing). ShowOver when the show time is
+// up. The seek's way past frames nobody will see.
+FrameOutcome skipFrame();
+
 // Starts the fade when Escape is down or went down since the last call (once; later
 // presses change nothing).
 void checkEscape();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/music.h"
 #include "audio/track_prefetch.h"
@@ -14,6 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/fade.h"
 #include "shell/frame_loop.h"
+#include "shell/seek.h"
 #include "shell/window_state.h"
 #include "timing/demo_clock.h"
 #include "timing/timer.h"
@@ -42,6 +44,7 @@ struct WebShow {
     bool testMode = false;
     CaptureOptions capture;
     size_t nextTime = 0;  // the first of capture.keepTimes not shown yet
+    double seekedTo = 0.0;  // the show time the test mode last sought
     int status = 0;
     FadeState fade;
 };
@@ -85,6 +88,9 @@ bool showFrame() {
 
 void presentShowFrame() {}
 
+// Without pictures a frame costs next to nothing: the frames are simply stepped through.
+void seekBefore(double, long) {}
+
 void endShowInPage(bool /*keepPicture*/) { closeMusic(); }
 
 #else
@@ -102,6 +108,11 @@ bool showFrame() {
     if (updateFrame() == FrameOutcome::ShowOver) return false;
     checkEscape();
     return true;
+}
+
+// The frames before showTime, gone through the way a capture goes through them.
+void seekBefore(double showTime, long ticksPerFrame) {
+    seekShow(showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); });
 }
 
 void presentShowFrame() {
@@ -168,6 +179,11 @@ platform::FrameStep startPlaying(WebShow& show) {
 }
 
 platform::FrameStep playFrame(WebShow& show) {
+    const std::vector<double>& wanted = show.capture.keepTimes;
+    if (show.testMode && show.nextTime < wanted.size() && wanted[show.nextTime] > show.seekedTo) {
+        show.seekedTo = wanted[show.nextTime];
+        seekBefore(show.seekedTo, show.capture.fpsDenominator);
+    }
     if (show.testMode) platform::advanceVirtualCounter(show.capture.fpsDenominator);
     if (!showFrame()) {
         if (show.testMode) {

@@ -81,6 +81,10 @@ bool fluidRuns(double T) {
     return !(inside(T, 34.5, 40) || inside(T, 52, 55) || inside(T, 74.8, 78) || inside(T, 97.9, 102));
 }
 
+bool sceneGlowRuns(double brightness) { return brightness > 0.05; }
+bool sceneGlowHasIntermediate(double T1) { return T1 > 124; }
+bool sequenceGlowRuns(double sequenceLevel) { return sequenceLevel > 0.01; }
+
 double advanceDemoClock(MainDemo& demo, double& dt) {
     const double T = demo.demoTime;
     struct Warp {
@@ -98,4 +102,16 @@ double advanceDemoClock(MainDemo& demo, double& dt) {
 
     demo.demoTime += dt;
     return demo.demoTime;
+}
+
+FrameRedraws advanceClocksOnly(MainDemo& demo, double& dt) {
+    const FrameLevels levels = beginFrameClock(demo, dt);
+    const double T1 = advanceDemoClock(demo, dt);
+    FrameRedraws redraws;
+    redraws.sceneGlow = sceneGlowRuns(levels.brightness);
+    redraws.sceneGlowIntermediate = redraws.sceneGlow && sceneGlowHasIntermediate(T1);
+    redraws.sequenceGlow = sequenceGlowRuns(levels.sequenceLevel);
+    redraws.plantLists = !demo.plantListsCompiled && T1 >= kPlantListsFreezeTime;
+    if (redraws.plantLists) demo.plantListsCompiled = 1;
+    return redraws;
 }

@@ -88,6 +88,20 @@ void feedbackPass(RenderContext& ctx, Pbuffer& target, int sourceSlot, int desti
     copyToTexture(slotTexture(ctx, destinationSlot), size, size);
 }
 
+void MainDemo::advanceWithoutDrawing(double& dt, RenderContext& ctx, FrameInput& input) {
+    if (blurBufferA.empty()) return;
+    const double T0 = demoTime;
+    beginFrameClock(*this, dt);
+    advanceFluid(fluid, T0, dt);
+    const double T1 = advanceDemoClock(*this, dt);
+    ctx.frameDt = dt;
+    ctx.fovOffset = savedFovOffset;
+    advanceMainSceneState(ctx, T1);
+    savedFovOffset = ctx.fovOffset;
+    ctx.fovOffset = 0;
+    input.publishedTime = T1;
+}
+
 void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInput& input) {
     // Drawing needs the buffers and textures that init makes; before it there is nothing to show.
     if (blurBufferA.empty()) return;
@@ -103,7 +117,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     ctx.frameInput = &input;
     usePbuffer(ctx, target, scaledPixels(kSecondSequenceSide));
     renderSecondSequence(ctx, level);
-    if (level > 0.01) {
+    if (sequenceGlowRuns(level)) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
         const draw::Name glow = slotTexture(ctx, base + 252);
         readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
@@ -136,9 +150,9 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     resetDrawState();
 
     // Glow of the main scene: feedback down to 128x128, read back, two ping-pong blurs.
-    if (b > 0.05) {
+    if (sceneGlowRuns(b)) {
         ctx.sourceWidth = 800;
-        if (T1 > 124) {
+        if (sceneGlowHasIntermediate(T1)) {
             feedbackPass(ctx, target, base + 0, base + 51, 256, 0.9);
             ctx.sourceWidth = 512;
             feedbackPass(ctx, target, base + 51, base + 52, kGlowSize, 0.77);

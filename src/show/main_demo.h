@@ -15,6 +15,10 @@
 // the design size.
 inline constexpr int kSecondSequenceSide = 512;
 
+// The demo time from which the plants' stems are frozen: the first frame at or after it
+// compiles them into display lists, and every later frame calls those lists.
+inline constexpr double kPlantListsFreezeTime = 53.0;
+
 struct RenderContext;
 struct Pbuffer;
 struct FrameInput;
@@ -41,8 +45,18 @@ public:
     void init(RenderContext& ctx) override;
     void reserved2() override {}
 
+    // Everything render changes that a later frame reads, without drawing: the clocks and
+    // timers, the fluid, and the main scene's state (advanceMainSceneState). A frame skipped
+    // this way leaves the same state as one drawn, but for the pictures (slots 51, 52, 252 and
+    // the plants' lists), which only drawing writes.
+    void advanceWithoutDrawing(double& dt, RenderContext& ctx, FrameInput& input);
+
     // The main 3D scene of one frame (scenes/main_scene.cpp).
     void renderMainScene(RenderContext& ctx, const double& visibility, const double& T);
+    // What renderMainScene leaves for later frames, but for the plants' lists, without
+    // drawing: the camera and its field-of-view offset, the mesh heights and the drifting
+    // fractal angles (scenes/main_scene.cpp).
+    void advanceMainSceneState(RenderContext& ctx, const double& T);
     // The abstract scene of the dark dips, drawn into the pbuffer (show/second_sequence.cpp).
     void renderSecondSequence(RenderContext& ctx, const double& level);
     // Makes the two textures that hold pictures of the render size (slot 0, the main scene,
