@@ -200,6 +200,26 @@ TEST_F(XDisplayE2E, EscapeTapFadesOutAndExits) {
     EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
 }
 
+// --start: the first frames shown are of that moment, and the clock then runs on from there
+// with the music (here SDL's silent driver, whose position runs in real time): had the music
+// stayed at its start, the clock's pull toward it would drag the show time back within a
+// second.
+TEST_F(XDisplayE2E, StartAtAMomentPlaysOnFromThereInStepWithTheMusic) {
+    SKIP_WITHOUT_X_TOOLS(false);
+    startShow(1024, 768, false, {"--windowed", "--start", "100"}, 100.0);
+    if (HasFatalFailure()) return;
+    const double first = window_.showTime;
+    EXPECT_GE(first, 100.0);
+    EXPECT_LT(first, 130.0) << "the show started at 100 s and cannot have played 30 s meanwhile";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const ShowWindow later = findShowWindow(x_);
+    ASSERT_FALSE(later.id.empty());
+    EXPECT_GT(later.showTime, first + 0.5) << "the show time was pulled back toward the music's start";
+    x_.tool("xdotool", {"windowfocus", "--sync", window_.id});
+    ASSERT_EQ(x_.tool("xdotool", {"key", "--delay", "0", "Escape"}).status, 0);
+    EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
+}
+
 // The window's own area on the screen, from xdotool's geometry report.
 bool windowArea(const XServer& x, const std::string& id, int& left, int& top, int& width, int& height) {
     const std::string g = x.tool("xdotool", {"getwindowgeometry", "--shell", id}).out;

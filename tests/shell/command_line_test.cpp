@@ -79,6 +79,9 @@ TEST(CommandLine, BadOptionsAreNamed) {
         {"--frame-times", "t.csv"}, {"--capture", "f/", "--at", "1,,2"}, {"--capture", "f/", "--at", "-1"},
         {"--at", "3"}, {"--overwrite"}, {"--capture", "x.mp4", "--overwrite=yes"},
         {"--windowed=yes"}, {"stray"},
+        {"--no-seek"}, {"--warm-up", "4"}, {"--capture", "f/", "--warm-up", "-1"},
+        {"--capture", "f/", "--warm-up", "10001"}, {"--start", "-3"}, {"--start", "abc"},
+        {"--start", "191.15"}, {"--capture", "f/", "--start", "10"},
     };
     for (const auto& args : bad) {
         const CommandLine c = parse(args);
@@ -86,6 +89,21 @@ TEST(CommandLine, BadOptionsAreNamed) {
         EXPECT_FALSE(c.error.empty());
     }
     EXPECT_NE(parse({"--fullscreen"}).error.find("--fullscreen"), std::string::npos);
+}
+
+TEST(CommandLine, SeekAndStart) {
+    const CommandLine c = parse({"--capture", "f/", "--at", "30", "--no-seek", "--warm-up", "6"});
+    ASSERT_EQ(c.action, CommandAction::Run) << c.error;
+    EXPECT_FALSE(c.options.captureOptions.seek);
+    EXPECT_EQ(c.options.captureOptions.seekWarmUp, 6);
+    const CommandLine d = parse({"--capture", "f/"});
+    EXPECT_TRUE(d.options.captureOptions.seek);
+    EXPECT_LT(d.options.captureOptions.seekWarmUp, 0);  // the program's own choice
+    const CommandLine live = parse({"--windowed", "--start", "95.5"});
+    ASSERT_EQ(live.action, CommandAction::Run) << live.error;
+    EXPECT_EQ(live.options.startTime, 95.5);
+    EXPECT_EQ(parse({}).options.startTime, 0.0);
+    EXPECT_NE(parse({"--start", "200"}).error.find("past the end of the show"), std::string::npos);
 }
 
 TEST(CommandLine, FrameSizeSupersampleAndRenderScale) {

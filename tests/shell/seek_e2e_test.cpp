@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/seek.h"
 #include "support/captured_frames.h"
 #include "support/golden_frames.h"
 #include "support/program_run.h"
@@ -137,6 +138,47 @@ TEST(SeekStretchE2E, EveryFrameAfterASeekIsTheFrameOfARunFromTheStart) {
         const ImageDifference d = compareImages(readPicture(expected[i]), readPicture(sought[i]), 0);
         EXPECT_TRUE(d.sameSize && d.largest == 0) << expected[i].filename() << ": largest difference " << d.largest;
     }
+}
+
+// The shortest warm-up: for moments where the glow squares took longest to forget, the seek is
+// run from the start with fewer and fewer frames drawn before the kept one. A seek that draws
+// nothing must differ (the squares' history shows), and the shortest warm-up that gives the
+// frame of the full run must leave the program's own a margin of at least 8 frames (each
+// redraw keeps at most 23 % of the square's old content, so 8 more take a surviving
+// difference down by a factor of 100 000).
+TEST(SeekWarmUpE2E, ShortestWarmUpLeavesAMargin) {
+    if (!showDataBuilt()) GTEST_SKIP() << "the show's frames need the generated data (HALVEX_ASSETS=ON)";
+    constexpr int kMargin = 8;
+    const std::vector<double> moments = {28.8, 52.8, 62.05};
+    TempDir scratch;
+    const fs::path data(HALVEX_TEST_DATA_DIR);
+    const std::vector<fs::path> expected =
+        captureMoments(data, scratch.path() / "full", kFps, timesText(moments), {"--no-seek"});
+    ASSERT_EQ(expected.size(), moments.size());
+    bool someNeedWarmUp = false;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        const RgbImage full = readPicture(expected[i]);
+        int shortest = -1;
+        for (int warmUp : {0, 4, 8, 12, 16, kWarmUpFrames - kMargin}) {
+            if (warmUp > kWarmUpFrames - kMargin) break;
+            const std::vector<fs::path> sought =
+                captureMoments(data, scratch.path() / "seek", kFps, timesText({moments[i]}),
+                               {"--warm-up", std::to_string(warmUp)});
+            ASSERT_EQ(sought.size(), 1u);
+            const ImageDifference d = compareImages(full, readPicture(sought[0]), 0);
+            if (d.sameSize && d.largest == 0) {
+                shortest = warmUp;
+                break;
+            }
+        }
+        std::printf("moment %.2f s: shortest warm-up giving the full run's frame: %d frames (the seek draws %d)\n",
+                    moments[i], shortest, kWarmUpFrames);
+        EXPECT_GE(shortest, 0) << "at " << moments[i] << " s even " << kWarmUpFrames - kMargin
+                               << " frames of warm-up do not give the frame of the full run";
+        if (shortest > 0) someNeedWarmUp = true;
+    }
+    EXPECT_TRUE(someNeedWarmUp) << "every moment came out right without drawing a frame before it: the history the "
+                                   "warm-up stands for was not seen";
 }
 
 }  // namespace
