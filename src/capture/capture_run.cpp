@@ -143,11 +143,19 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
                                                                   : options.from;
         if (options.seek && wanted > seekedTo) {
             seekedTo = wanted;
+            const Clock::time_point seekStart = Clock::now();
             const SeekResult seek =
                 seekShow(wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
                          options.seekWarmUp >= 0 ? options.seekWarmUp : kWarmUpFrames);
             frame += seek.framesAdvanced;
             framesDrawn += seek.framesDrawn;
+            if (seek.framesAdvanced > 0) {
+                std::fprintf(stderr, "%shalvex3: went to %.2f s in %.1f s: %ld frames, %ld of them drawn\n",
+                             progressShown ? "\n" : "", wanted,
+                             std::chrono::duration<double>(Clock::now() - seekStart).count(), seek.framesAdvanced,
+                             seek.framesDrawn);
+                progressShown = false;
+            }
         }
         if (frame >= frameLimit) {
             std::fprintf(stderr, "%shalvex3: the show clock did not reach %.2f s in %ld frames; capture stopped\n",
