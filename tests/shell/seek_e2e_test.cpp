@@ -36,9 +36,13 @@ constexpr const char* kFps = "5";
 // (182) and the last frames.
 const std::vector<double> kEdgeMoments = {15.01, 34.49, 53.02, 65.3, 99.01, 116.1, 124.05, 133.2, 153.1, 182.5, 190.9};
 
+// The moments are drawn from this seed unless HALVEX_SEEK_SEED names another ("random" for a
+// fresh one): a suite that passes keeps passing, and any seed a failure prints can be rerun.
 unsigned seekSeed() {
-    if (const char* given = std::getenv("HALVEX_SEEK_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    return std::random_device{}();
+    const char* given = std::getenv("HALVEX_SEEK_SEED");
+    if (!given) return 20261218u;
+    if (std::string(given) == "random") return std::random_device{}();
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
 }
 
 std::string timesText(const std::vector<double>& times) {
