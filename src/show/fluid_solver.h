@@ -14,6 +14,8 @@ struct FluidSolver {
     std::vector<uint8_t> fluidImage;  // N x N RGB, row-major, three equal bytes per pixel
     std::vector<float> u, v;          // velocity
     std::vector<float> u0, v0;        // sources, also scratch; never cleared between steps
+    // Scratch of the relaxation sweeps: a grid and its source stored by anti-diagonals.
+    std::vector<float> relaxWork, relaxSource;
 
     FluidSolver() = default;
     explicit FluidSolver(int gridSize) { create(gridSize); }
