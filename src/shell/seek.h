@@ -17,7 +17,10 @@
 // How many redraws of each glow square, and how many frames just before the target, the
 // seek draws. The shortest that gives frames byte-identical to a run from the start was
 // measured with the seek tests (see the README, "What a frame remembers"); this keeps a
-// margin over it.
+// margin over it. One thing no warm-up settles: where the main scene's picture holds still
+// from frame to frame (at high frame rates), the 8-bit rounding of the glow square's redraw
+// can keep a texel one level off for as long as it stays still, so a few pixels of a later
+// frame may differ by one level from a run from the start; --no-seek draws every frame.
 inline constexpr int kWarmUpFrames = 24;
 
 struct SeekResult {
