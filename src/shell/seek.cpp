@@ -56,7 +56,7 @@ void markLast(const std::vector<FrameRedraws>& frames, std::vector<bool>& draw, 
 
 SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter, int warmUpFrames) {
     SeekResult result;
-    const auto* demo = dynamic_cast<const MainDemo*>(effectTable[0]);
+    auto* demo = dynamic_cast<MainDemo*>(effectTable[0]);
     if (!demo || !platform::virtualCounterActive()) return result;
 
     const std::vector<FrameRedraws> frames = lookAhead(*demo, showTime, advanceCounter);
@@ -67,10 +67,15 @@ SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter
     markLast(frames, draw, warmUpFrames, [](const FrameRedraws& f) { return f.sequenceGlow; });
     markLast(frames, draw, 1, [](const FrameRedraws& f) { return f.plantLists; });
 
+    // Only the last frames before the target put their picture on the window, as every frame
+    // of a run does; the others are drawn for their off-screen pictures alone.
+    constexpr size_t kComposedFrames = 2;
     for (size_t f = 0; f < frames.size(); ++f) {
         advanceCounter();
         if (draw[f]) {
+            demo->composesWindow = f + kComposedFrames >= frames.size();
             updateFrame();
+            demo->composesWindow = true;
             ++result.framesDrawn;
         } else {
             skipFrame();

@@ -175,7 +175,11 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     clearPbufferSquare(scaledPixels(kSecondSequenceSide), draw::ColorBufferBit);
     ctx.disableProfiles();
 
-    composeWindow(*this, ctx, target, input, b, level, T1);
+    if (composesWindow) {
+        composeWindow(*this, ctx, target, input, b, level, T1);
+    } else {
+        useWindow(ctx, target);  // the pops below belong to the window's context
+    }
 
     draw::popMatrix();
     input.publishedTime = T1;

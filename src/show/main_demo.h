@@ -64,6 +64,10 @@ public:
     // frame draws them whole before it reads them. Called when the render scale changes.
     void resizePictureTextures(RenderContext& ctx);
 
+    // False while a seek draws a frame only for the pictures later frames read back: render
+    // then leaves the window alone (its composition carries nothing to the next frame).
+    bool composesWindow = true;
+
     double demoTime = 0.0;
     double unscaledTime = 0.0;
     double flickerTimer = 0.0;
