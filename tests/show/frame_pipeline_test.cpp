@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/frame_input.h"
@@ -218,6 +219,52 @@ TEST_F(FramePipelineGL, WarpScalesTheStepOfItsFirstFrame) {
     runFrames(*demo, input, 65.3, 1);
     EXPECT_NEAR(input.publishedTime, 65.3 + kStep * (12 * 0.6 + 1), 1e-12);
     EXPECT_EQ(demo->warpArmed, 1);
+}
+
+// A frame the seek skips must leave every number a drawn frame leaves: the clocks and timers,
+// the fluid, the ground's heights, the fractal's angles and maps, the field-of-view offset.
+// Stretches where each of them moves: the fluid and a time warp, the squared-image and random
+// heights with the field of view relaxing, the fractal after 124, the closing jitter.
+TEST_F(FramePipelineGL, SkippedFramesLeaveTheStateOfDrawnFrames) {
+    for (const double start : {64.9, 98.8, 121.9, 133.0, 182.4}) {
+        auto drawn = newDemo();
+        auto skipped = newDemo();
+        FrameInput drawnInput, skippedInput;
+        drawn->setTime(start);
+        skipped->setTime(start);
+        for (int frame = 0; frame < 45; ++frame) {
+            const double step = kStep * (1 + 0.01 * (frame % 5));  // uneven steps, as a live clock gives
+            double dt = step;
+            drawn->render(dt, target_, *ctx_, drawnInput);
+            const double drawnFrameDt = ctx_->frameDt;
+            dt = step;
+            skipped->advanceWithoutDrawing(dt, *ctx_, skippedInput);
+            ASSERT_EQ(ctx_->frameDt, drawnFrameDt) << "from " << start << " s, frame " << frame;
+        }
+        const std::string where = "after 45 frames from " + std::to_string(start) + " s";
+        EXPECT_EQ(skipped->demoTime, drawn->demoTime) << where;
+        EXPECT_EQ(skippedInput.publishedTime, drawnInput.publishedTime) << where;
+        EXPECT_EQ(skipped->unscaledTime, drawn->unscaledTime) << where;
+        EXPECT_EQ(skipped->flickerTimer, drawn->flickerTimer) << where;
+        EXPECT_EQ(skipped->warpArmed, drawn->warpArmed) << where;
+        EXPECT_EQ(skipped->warpTimer, drawn->warpTimer) << where;
+        EXPECT_EQ(skipped->jitterTimer, drawn->jitterTimer) << where;
+        EXPECT_EQ(skipped->savedFovOffset, drawn->savedFovOffset) << where;
+        EXPECT_EQ(skipped->fluid.u, drawn->fluid.u) << where;
+        EXPECT_EQ(skipped->fluid.v, drawn->fluid.v) << where;
+        EXPECT_EQ(skipped->fluid.u0, drawn->fluid.u0) << where;
+        EXPECT_EQ(skipped->fluid.v0, drawn->fluid.v0) << where;
+        EXPECT_EQ(skipped->fluid.fluidImage, drawn->fluid.fluidImage) << where;
+        for (size_t i = 0; i < drawn->meshPoints.size(); ++i)
+            ASSERT_EQ(skipped->meshPoints[i].z, drawn->meshPoints[i].z) << where << ", point " << i;
+        for (int i = 0; i < 68; ++i) ASSERT_EQ(skipped->ifsAngles[i], drawn->ifsAngles[i]) << where << ", angle " << i;
+        for (int k = 0; k < 3; ++k) {
+            for (int e = 0; e < 16; ++e) ASSERT_EQ(skipped->ifsMatrices[k].m[e], drawn->ifsMatrices[k].m[e]) << where;
+            EXPECT_EQ(skipped->ifsOffsets[k].x, drawn->ifsOffsets[k].x) << where;
+            EXPECT_EQ(skipped->ifsOffsets[k].y, drawn->ifsOffsets[k].y) << where;
+            EXPECT_EQ(skipped->ifsOffsets[k].z, drawn->ifsOffsets[k].z) << where;
+        }
+    }
 }
 
 // composeWindow alone, on a known main-scene picture: the grain, the glow and the second
