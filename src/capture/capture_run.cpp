@@ -146,15 +146,22 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             const Clock::time_point seekStart = Clock::now();
             const SeekResult seek =
                 seekShow(wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
-                         options.seekWarmUp >= 0 ? options.seekWarmUp : kWarmUpFrames);
+                         options.seekWarmUp >= 0 ? options.seekWarmUp : kWarmUpFrames,
+                         [] { return captureInterruptSignal() != 0; });
             frame += seek.framesAdvanced;
             framesDrawn += seek.framesDrawn;
-            if (seek.framesAdvanced > 0) {
+            if (seek.framesAdvanced > 0 && !seek.stopped) {
                 std::fprintf(stderr, "%shalvex3: went to %.2f s in %.1f s: %ld frames, %ld of them drawn\n",
                              progressShown ? "\n" : "", wanted,
                              std::chrono::duration<double>(Clock::now() - seekStart).count(), seek.framesAdvanced,
                              seek.framesDrawn);
                 progressShown = false;
+            }
+            if (seek.stopped) {
+                interruptSignal = captureInterruptSignal();
+                std::fputs("halvex3: capture interrupted\n", stderr);
+                status = 128 + interruptSignal;
+                break;
             }
         }
         if (frame >= frameLimit) {

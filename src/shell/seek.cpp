@@ -54,7 +54,8 @@ void markLast(const std::vector<FrameRedraws>& frames, std::vector<bool>& draw, 
 
 }  // namespace
 
-SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter, int warmUpFrames) {
+SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter, int warmUpFrames,
+                    const std::function<bool()>& stopAsked) {
     SeekResult result;
     auto* demo = dynamic_cast<MainDemo*>(effectTable[0]);
     if (!demo || !platform::virtualCounterActive()) return result;
@@ -71,6 +72,10 @@ SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter
     // of a run does; the others are drawn for their off-screen pictures alone.
     constexpr size_t kComposedFrames = 2;
     for (size_t f = 0; f < frames.size(); ++f) {
+        if (stopAsked && stopAsked()) {
+            result.stopped = true;
+            break;
+        }
         advanceCounter();
         if (draw[f]) {
             demo->composesWindow = f + kComposedFrames >= frames.size();

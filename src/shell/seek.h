@@ -26,6 +26,7 @@ inline constexpr int kWarmUpFrames = 24;
 struct SeekResult {
     long framesAdvanced = 0;  // frames the show went through, drawn or not
     long framesDrawn = 0;     // of them, drawn
+    bool stopped = false;     // stopAsked said so before the target was reached
 };
 
 // Goes through the frames whose show time, after their clock step, stays below showTime,
@@ -33,7 +34,10 @@ struct SeekResult {
 // would leave. advanceCounter moves the clock's time source by one frame step; it is called
 // once before each frame, as the caller's own loop does. Needs the virtual counter. Stops
 // short, the next frame ending the show, when the show ends before showTime.
-SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter, int warmUpFrames = kWarmUpFrames);
+// stopAsked, when given, is asked before each frame: true stops the seek where it is (a
+// capture interrupted by a signal), with stopped set.
+SeekResult seekShow(double showTime, const std::function<void()>& advanceCounter, int warmUpFrames = kWarmUpFrames,
+                    const std::function<bool()>& stopAsked = {});
 
 // Live play from a later moment: goes through the frames before showTime at 60 steps a
 // second on a virtual clock, with the music held at the clock's time, then hands the clock
