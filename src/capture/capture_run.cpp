@@ -31,6 +31,14 @@
 
 namespace {
 
+// How the seek knows its frames are those of a run from the start.
+std::string seekProofText(const SeekResult& seek) {
+    if (!seek.proven) return " (warm-up not checked)";
+    if (seek.settledWarmUp >= seek.framesAdvanced) return "";
+    return "; glow settled after a warm-up of " + std::to_string(seek.settledWarmUp) +
+           (seek.attempts > 1 ? " (" + std::to_string(seek.attempts) + " tries)" : "");
+}
+
 using Clock = std::chrono::steady_clock;
 
 double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
@@ -122,6 +130,8 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         }
         return true;
     };
+    // Every seek goes from the show's start, so a capture can keep moments in any number.
+    const ShowStart showStart = showStartNow();
     size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     double seekedTo = 0.0;  // the show time the last seek went to
     long framesDrawn = 0;   // frames drawn, those kept and those the seeks drew
@@ -144,17 +154,20 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         if (options.seek && wanted > seekedTo) {
             seekedTo = wanted;
             const Clock::time_point seekStart = Clock::now();
+            // --warm-up N draws N frames and trusts them; by default the glow squares are
+            // shown to be settled, with more frames drawn where they are not.
+            const SeekOptions seekOptions = options.seekWarmUp >= 0 ? SeekOptions{options.seekWarmUp, false}
+                                                                    : SeekOptions{};
             const SeekResult seek =
-                seekShow(wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
-                         options.seekWarmUp >= 0 ? options.seekWarmUp : kWarmUpFrames,
-                         [] { return captureInterruptSignal() != 0; });
-            frame += seek.framesAdvanced;
+                seekShow(showStart, wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
+                         seekOptions, [] { return captureInterruptSignal() != 0; });
+            frame = seek.framesAdvanced;
             framesDrawn += seek.framesDrawn;
             if (seek.framesAdvanced > 0 && !seek.stopped) {
-                std::fprintf(stderr, "%shalvex3: went to %.2f s in %.1f s: %ld frames, %ld of them drawn\n",
+                std::fprintf(stderr, "%shalvex3: went to %.2f s in %.1f s: %ld frames, %ld of them drawn%s\n",
                              progressShown ? "\n" : "", wanted,
                              std::chrono::duration<double>(Clock::now() - seekStart).count(), seek.framesAdvanced,
-                             seek.framesDrawn);
+                             seek.framesDrawn, seekProofText(seek).c_str());
                 progressShown = false;
             }
             if (seek.stopped) {

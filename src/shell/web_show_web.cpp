@@ -112,7 +112,8 @@ bool showFrame() {
 
 // The frames before showTime, gone through the way a capture goes through them.
 void seekBefore(double showTime, long ticksPerFrame) {
-    seekShow(showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); });
+    seekShow(showStartNow(), showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); },
+             SeekOptions{kWarmUpFrames, false});
 }
 
 void presentShowFrame() {

@@ -4,6 +4,7 @@
 #include "show/frame_composition.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/frame_input.h"
 #include "math/billboard.h"
@@ -15,6 +16,7 @@
 #include "math/screen_billboard.h"
 #include "render/texture_slot.h"
 #include "show/frame_clock.h"
+#include "show/glow_bracket.h"
 #include "show/main_demo.h"
 #include "show/shadowed_pass.h"
 #include "show/window_composition.h"
@@ -23,6 +25,11 @@ namespace {
 
 constexpr int kGlowSize = 128;
 constexpr int kFluidGrid = 64;
+
+std::vector<uint8_t>& bracketPixels(GlowBracket& bracket, GlowSquare square, bool upperRun) {
+    const int s = static_cast<int>(square);
+    return upperRun ? bracket.upperPixels[s] : bracket.lowerPixels[s];
+}
 
 }  // namespace
 
@@ -117,12 +124,21 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     ctx.frameInput = &input;
     usePbuffer(ctx, target, scaledPixels(kSecondSequenceSide));
     renderSecondSequence(ctx, level);
-    if (sequenceGlowRuns(level)) {
+    auto redrawSequenceGlow = [&](bool upperRun) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
         const draw::Name glow = slotTexture(ctx, base + 252);
         readBack(glow, kGlowSize, kGlowSize, blurBufferA.data());
         for (int pass = 0; pass < 3; ++pass) blur128(blurBufferA.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
+        if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Sequence, upperRun) = blurBufferA;
+    };
+    if (sequenceGlowRuns(level)) {
+        // A seek's upper run first, so the blur buffers end with the show's own square.
+        if (glowBracket) {
+            const UpperGlowRun upper(ctx, base, *glowBracket);
+            redrawSequenceGlow(true);
+        }
+        redrawSequenceGlow(false);
     }
 
     advanceFluid(fluid, T0, dt);
@@ -150,10 +166,15 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     resetDrawState();
 
     // Glow of the main scene: feedback down to 128x128, read back, two ping-pong blurs.
-    if (sceneGlowRuns(b)) {
+    auto redrawSceneGlow = [&](bool upperRun) {
         ctx.sourceWidth = 800;
         if (sceneGlowHasIntermediate(T1)) {
             feedbackPass(ctx, target, base + 0, base + 51, 256, 0.9);
+            if (glowBracket) {
+                std::vector<uint8_t>& kept = bracketPixels(*glowBracket, GlowSquare::SceneIntermediate, upperRun);
+                kept.resize(256 * 256 * 3);
+                readBack(slotTexture(ctx, base + 51), 256, 256, kept.data());
+            }
             ctx.sourceWidth = 512;
             feedbackPass(ctx, target, base + 51, base + 52, kGlowSize, 0.77);
         } else {
@@ -165,6 +186,14 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         blur128(blurBufferA.data(), blurBufferB.data());
         blur128(blurBufferB.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
+        if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Scene, upperRun) = blurBufferA;
+    };
+    if (sceneGlowRuns(b)) {
+        if (glowBracket) {
+            const UpperGlowRun upper(ctx, base, *glowBracket);
+            redrawSceneGlow(true);
+        }
+        redrawSceneGlow(false);
     }
 
     // The pbuffer back to black where next frame's second sequence draws and copies from, so

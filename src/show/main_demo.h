@@ -22,6 +22,7 @@ inline constexpr double kPlantListsFreezeTime = 53.0;
 struct RenderContext;
 struct Pbuffer;
 struct FrameInput;
+struct GlowBracket;
 
 // The ground's point cloud (2500 points, the first 2470 triangulated) and its triangle list.
 // They follow from their seed alone, so they can be made while the window opens.
@@ -67,6 +68,9 @@ public:
     // False while a seek draws a frame only for the pictures later frames read back: render
     // then leaves the window alone (its composition carries nothing to the next frame).
     bool composesWindow = true;
+    // Set while a seek draws its warm-up: each glow square's redraws run a second time from
+    // above, to show that the square has settled (show/glow_bracket.h).
+    GlowBracket* glowBracket = nullptr;
 
     double demoTime = 0.0;
     double unscaledTime = 0.0;
