@@ -23,7 +23,7 @@ struct SeekPoint {
     ShowStart state;
 };
 
-ShowStart capture(const MainDemo& demo) {
+ShowStart stateNow(const MainDemo& demo) {
     return ShowStart{demo, demoClock(), processTimer(), platform::virtualCount()};
 }
 
@@ -125,12 +125,11 @@ std::vector<Attempt> attemptsFor(const std::vector<FrameRedraws>& frames, const 
     return attempts;
 }
 
-
 }  // namespace
 
 ShowStart showStartNow() {
     const auto* demo = dynamic_cast<const MainDemo*>(effectTable[0]);
-    return capture(demo ? *demo : MainDemo{});
+    return stateNow(demo ? *demo : MainDemo{});
 }
 
 SeekResult seekShow(const ShowStart& start, double showTime, const std::function<void()>& advanceCounter,
@@ -177,7 +176,7 @@ SeekResult seekShow(const ShowStart& start, double showTime, const std::function
             for (; f < attempt.start; ++f) {
                 const bool laterStartsHere = std::any_of(attempts.begin() + 1, attempts.end(),
                                                          [f](const Attempt& a) { return a.start == f && f > 0; });
-                if (laterStartsHere) points.push_back({f, capture(*demo)});
+                if (laterStartsHere) points.push_back({f, stateNow(*demo)});
                 if (stopAsked && stopAsked()) break;
                 goThrough(f, false);
             }
