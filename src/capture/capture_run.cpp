@@ -16,10 +16,12 @@
 #include "capture/frame_sink.h"
 #include "capture/frame_statistics.h"
 #include "capture/frame_times_file.h"
+#include "capture/png_folder_sink.h"
 #include "platform/capture_signals.h"
 #include "platform/counter.h"
 #include "platform/process_cpu_time.h"
 #include "platform/terminal.h"
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 #include "shell/display.h"
 #include "shell/fade.h"
@@ -27,9 +29,30 @@
 #include "shell/seek.h"
 #include "shell/window_proc.h"
 #include "shell/window_state.h"
+#include "show/effect.h"
+#include "show/main_demo.h"
+#include "show/offscreen_views.h"
 #include "timing/demo_clock.h"
 
 namespace {
+
+// Writes the off-screen pictures of frame number `frame` beside its PNG, as NNNNNN-NAME.png,
+// rows from the top like the frame's.
+bool writeViews(const std::string& folder, long frame, const OffscreenViews& views, std::string& error) {
+    std::vector<uint8_t> topDown;
+    for (const OffscreenPicture& picture : views.pictures) {
+        const size_t row = static_cast<size_t>(picture.width) * 3;
+        topDown.resize(picture.rgb.size());
+        for (int y = 0; y < picture.height; ++y)
+            std::copy_n(picture.rgb.data() + static_cast<size_t>(picture.height - 1 - y) * row, row,
+                        topDown.data() + static_cast<size_t>(y) * row);
+        char name[96];
+        std::snprintf(name, sizeof name, "%06ld-%s.png", frame, picture.name.c_str());
+        const std::string path = platform::utf8FromPath(platform::pathFromUtf8(folder) / name);
+        if (!PngFolderSink::writePng(path, topDown.data(), picture.width, picture.height, error)) return false;
+    }
+    return true;
+}
 
 // How the seek knows its frames are those of a run from the start.
 std::string seekProofText(const SeekResult& seek) {
@@ -132,6 +155,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     };
     // Every seek goes from the show's start, so a capture can keep moments in any number.
     const ShowStart showStart = showStartNow();
+    OffscreenViews views;  // the off-screen pictures of the frame being drawn, with --views
     size_t nextKeep = 0;  // the first of options.keepTimes not reached yet
     double seekedTo = 0.0;  // the show time the last seek went to
     long framesDrawn = 0;   // frames drawn, those kept and those the seeks drew
@@ -188,7 +212,12 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         const Clock::time_point frameStart = Clock::now();
         const double frameStartCpu = platform::processCpuSeconds();
         ++framesDrawn;
-        if (updateFrame() == FrameOutcome::ShowOver) break;
+        views.pictures.clear();
+        auto* demo = dynamic_cast<MainDemo*>(effectTable[0]);
+        if (options.views && demo) demo->offscreenViews = &views;
+        const FrameOutcome outcome = updateFrame();
+        if (demo) demo->offscreenViews = nullptr;
+        if (outcome == FrameOutcome::ShowOver) break;
         const double time = demoClock().time;
         if (time > options.to) break;
         if (!options.keepTimes.empty() && nextKeep == options.keepTimes.size()) break;
@@ -197,6 +226,12 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
         if (!options.keepTimes.empty()) {
             keep = keep && time >= options.keepTimes[nextKeep];
             while (nextKeep < options.keepTimes.size() && time >= options.keepTimes[nextKeep]) ++nextKeep;
+        }
+        if (keep && options.views && !writeViews(options.output, frame, views, error)) {
+            std::fprintf(stderr, progressShown ? "\nhalvex3: %s\n" : "halvex3: %s\n", error.c_str());
+            progressShown = false;
+            status = 1;
+            break;
         }
         if (keep) {
             // This frame's read is started; the frame before it, whose read the driver did

@@ -38,4 +38,6 @@ struct CaptureOptions {
     // How many frames the seek draws before a kept frame, and redraws of each glow square;
     // below 0 the program's own choice.
     int seekWarmUp = -1;
+    // A folder capture also writes each kept frame's off-screen pictures, named after them.
+    bool views = false;
 };

@@ -15,6 +15,8 @@ void billboard(double sx, double sy);                       // no rotation, text
 
 void copyToTexture(draw::Name texture, int width, int height);
 void readBack(draw::Name texture, int width, int height, uint8_t* pixels);
+// The lower-left width x height RGB pixels of the framebuffer being read, changing no state.
+void readFramebuffer(int width, int height, uint8_t* pixels);
 void uploadImage(draw::Name texture, int width, int height, const uint8_t* pixels);
 
 // 128x128 RGB, rows bottom-up; src and dst may be the same block.

@@ -33,6 +33,11 @@ void readBack(draw::Name texture, int width, int height, uint8_t* pixels) {
     draw::readPixels(0, 0, width, height, draw::PixelFormat::Rgb, pixels);
 }
 
+void readFramebuffer(int width, int height, uint8_t* pixels) {
+    PixelAlignment packed(draw::PixelStore::PackAlignment);
+    draw::readPixels(0, 0, width, height, draw::PixelFormat::Rgb, pixels);
+}
+
 void uploadImage(draw::Name texture, int width, int height, const uint8_t* pixels) {
     draw::bindTexture(texture);
     PixelAlignment packed(draw::PixelStore::UnpackAlignment);

@@ -188,6 +188,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!takeValue("--to") || !parseNumber(value, o.captureOptions.to) || o.captureOptions.to < 0.0)
                 return failure("--to needs a show time in seconds, 0 or more");
             toGiven = true;
+        } else if (isFlag("--views")) {
+            o.captureOptions.views = true;
+            seekGiven = true;
         } else if (isFlag("--no-seek")) {
             o.captureOptions.seek = false;
             seekGiven = true;
@@ -234,8 +237,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
          o.captureOptions.overwrite) &&
         !o.capture)
         return failure(
-            "--fps, --from, --to, --at, --crf, --frame-times, --size, --supersample, --no-seek, --warm-up and "
+            "--fps, --from, --to, --at, --crf, --frame-times, --size, --supersample, --no-seek, --warm-up, --views and "
             "--overwrite go with --capture");
+    if (o.captureOptions.views && captureKind(o.captureOptions.output) != CaptureKind::Frames)
+        return failure("--views writes pictures beside PNG frames: it needs --capture with a folder");
     if (startGiven && o.capture) return failure("--start is for live play; a capture takes --from or --at");
     if (startGiven && o.startTime >= kEndTime) {
         char text[160];
@@ -285,6 +290,8 @@ const char* usageText() {
            "                      is cut to the same stretch\n"
            "  --at T1,T2,...      keep only the first frame at or after each of these\n"
            "                      show times (the run stops after the last)\n"
+           "  --views             with a folder: also write each kept frame's off-screen pictures\n"
+           "                      (main scene, glow squares, second scene, fluid) as FRAME-NAME.png\n"
            "  --no-seek           draw every frame before the first kept one instead of\n"
            "                      seeking to it (slow; byte-identical to a run from the\n"
            "                      start at any frame rate)\n"

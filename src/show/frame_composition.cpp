@@ -18,6 +18,7 @@
 #include "show/frame_clock.h"
 #include "show/glow_bracket.h"
 #include "show/main_demo.h"
+#include "show/offscreen_views.h"
 #include "show/shadowed_pass.h"
 #include "show/window_composition.h"
 
@@ -124,6 +125,9 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     ctx.frameInput = &input;
     usePbuffer(ctx, target, scaledPixels(kSecondSequenceSide));
     renderSecondSequence(ctx, level);
+    if (offscreenViews && level >= 0.001)
+        keepFramebufferView(*offscreenViews, "second-scene", scaledPixels(kSecondSequenceSide),
+                            scaledPixels(kSecondSequenceSide));
     auto redrawSequenceGlow = [&](bool upperRun) {
         feedbackPass(ctx, target, base + 200, base + 252, kGlowSize, 0.9);
         const draw::Name glow = slotTexture(ctx, base + 252);
@@ -131,6 +135,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         for (int pass = 0; pass < 3; ++pass) blur128(blurBufferA.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
         if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Sequence, upperRun) = blurBufferA;
+        if (offscreenViews && !upperRun) keepView(*offscreenViews, "second-scene-glow", kGlowSize, kGlowSize, blurBufferA.data());
     };
     if (sequenceGlowRuns(level)) {
         // A seek's upper run first, so the blur buffers end with the show's own square.
@@ -142,6 +147,8 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     }
 
     advanceFluid(fluid, T0, dt);
+    if (offscreenViews && !fluid.fluidImage.empty())
+        keepView(*offscreenViews, "fluid", kFluidGrid, kFluidGrid, fluid.fluidImage.data());
 
     const double T1 = advanceDemoClock(*this, dt);
     ctx.frameDt = dt;
@@ -161,6 +168,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
     ctx.fovOffset = savedFovOffset;
     const PassCamera camera{ctx.cameraEye, ctx.cameraCenter, ctx.cameraUp};
     renderShadowedPass(ctx, target, nullptr, mainSceneCallback, base + 0, 32, 0, camera, camera, 1, 800, base + 0);
+    if (offscreenViews) keepFramebufferView(*offscreenViews, "main-scene", scaledPixels(800), scaledPixels(600));
     savedFovOffset = ctx.fovOffset;  // applied to the next frame's projection
     ctx.fovOffset = 0;
     resetDrawState();
@@ -175,6 +183,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
                 kept.resize(256 * 256 * 3);
                 readBack(slotTexture(ctx, base + 51), 256, 256, kept.data());
             }
+            if (offscreenViews && !upperRun) keepFramebufferView(*offscreenViews, "main-glow-256", 256, 256);
             ctx.sourceWidth = 512;
             feedbackPass(ctx, target, base + 51, base + 52, kGlowSize, 0.77);
         } else {
@@ -187,6 +196,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         blur128(blurBufferB.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
         if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Scene, upperRun) = blurBufferA;
+        if (offscreenViews && !upperRun) keepView(*offscreenViews, "main-glow", kGlowSize, kGlowSize, blurBufferA.data());
     };
     if (sceneGlowRuns(b)) {
         if (glowBracket) {

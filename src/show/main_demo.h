@@ -23,6 +23,7 @@ struct RenderContext;
 struct Pbuffer;
 struct FrameInput;
 struct GlowBracket;
+struct OffscreenViews;
 
 // The ground's point cloud (2500 points, the first 2470 triangulated) and its triangle list.
 // They follow from their seed alone, so they can be made while the window opens.
@@ -71,6 +72,8 @@ public:
     // Set while a seek draws its warm-up: each glow square's redraws run a second time from
     // above, to show that the square has settled (show/glow_bracket.h).
     GlowBracket* glowBracket = nullptr;
+    // Set while a capture keeps the frame's off-screen pictures (show/offscreen_views.h).
+    OffscreenViews* offscreenViews = nullptr;
 
     double demoTime = 0.0;
     double unscaledTime = 0.0;
