@@ -31,7 +31,7 @@ string(APPEND HALVEX_WEB_EXCLUDED_SOURCES "|/src/render/draw/fixed_backend\\.cpp
 if(NOT HALVEX_DRAWING)
   # The page, the music and the clock alone: everything that draws stays out.
   string(APPEND HALVEX_WEB_EXCLUDED_SOURCES
-    "|/src/(render|scenes|show|assets|math)/|/src/shell/(display|fade|frame_loop|seek|show_init|window_proc|title_stats)\\.cpp$"
+    "|/src/(render|scenes|show|assets|math)/|/src/shell/(display|fade|frame_loop|seek|show_init|study_keys|window_proc|title_stats)\\.cpp$"
     "|/src/platform/(window|gl_entry_points|glyph_outlines)\\.cpp$")
   add_compile_definitions(HALVEX_WITHOUT_DRAWING)
 endif()

@@ -25,7 +25,6 @@
 #include "shell/data_folder.h"
 #include "shell/display.h"
 #include "shell/frame_loop.h"
-#include "shell/seek.h"
 #include "shell/window_state.h"
 #include "show/main_demo.h"
 
@@ -140,8 +139,7 @@ int main(int argc, char** argv) {
     } else if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, !options.windowed)) {
         status = 1;
     } else {
-        startShowAt(options.startTime);
-        status = runFrameLoop();
+        status = runFrameLoop(options.startTime);
     }
     platform::shutdown();
     // A size the driver cannot draw is a bad option, found once the driver could be asked.

@@ -14,12 +14,19 @@ namespace {
 
 SDL_Window* asWindow(void* window) { return static_cast<SDL_Window*>(window); }
 
-// Virtual-key codes of the keys the show could look at: Escape, Return, Space, digits and
-// letters (upper case, as virtual keys are).
+// Virtual-key codes of the keys the show and its study controls look at: Escape, Return,
+// Space, Shift, Home, the arrows left and right, comma, period, digits and letters (upper
+// case, as virtual keys are).
 int virtualKey(SDL_Keycode key) {
     if (key == SDLK_ESCAPE) return kKeyEscape;
     if (key == SDLK_RETURN) return 0x0D;
-    if (key == SDLK_SPACE) return 0x20;
+    if (key == SDLK_SPACE) return kKeySpace;
+    if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) return kKeyShift;
+    if (key == SDLK_HOME) return kKeyHome;
+    if (key == SDLK_LEFT) return kKeyLeft;
+    if (key == SDLK_RIGHT) return kKeyRight;
+    if (key == SDLK_COMMA) return kKeyComma;
+    if (key == SDLK_PERIOD) return kKeyPeriod;
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int>(key);
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<int>(key - SDLK_a + 'A');
     return -1;

@@ -70,6 +70,14 @@ struct WindowEvent {
 };
 
 inline constexpr int kKeyEscape = 0x1B;
+// The keys of live play's study controls, by the same codes.
+inline constexpr int kKeyShift = 0x10;
+inline constexpr int kKeySpace = 0x20;
+inline constexpr int kKeyHome = 0x24;
+inline constexpr int kKeyLeft = 0x25;
+inline constexpr int kKeyRight = 0x27;
+inline constexpr int kKeyComma = 0xBC;
+inline constexpr int kKeyPeriod = 0xBE;
 
 // Takes the next window event; false when the queue is empty. Events the show does not
 // handle are consumed and reported as None.

@@ -8,6 +8,8 @@
 #include "render/render_context.h"
 #include "shell/display.h"
 #include "shell/fade.h"
+#include "shell/seek.h"
+#include "shell/study_keys.h"
 #include "shell/title_stats.h"
 #include "shell/window_proc.h"
 #include "shell/window_state.h"
@@ -111,15 +113,28 @@ void endShow() {
     closeDisplay();
 }
 
-int runFrameLoop() {
+int runFrameLoop(double startTime) {
     // How the loop ended: the show over (ended by itself or faded out) or the window closed.
     static bool showOver;
     showOver = false;
+    static StudyPlay study;
+    study = beginStudyPlay();
+    startShowAt(startTime);
     auto step = [] {
         platform::WindowEvent event;
         if (platform::pollWindowEvent(event)) {
             return windowProc(event) == WindowProcResult::Quit ? platform::FrameStep::Stop
                                                                : platform::FrameStep::Continue;
+        }
+        WindowState& ws = windowState();
+        for (const int key : ws.keysWentDown) studyKey(study, key, ws.keys[platform::kKeyShift]);
+        ws.keysWentDown.clear();
+        // Escape while paused plays on into its fade-out.
+        if (study.paused && ws.escapeWentDown) studyKey(study, platform::kKeySpace, false);
+        if (study.paused) {
+            presentFrame();
+            platform::waitForWindowEvent(10);
+            return platform::FrameStep::Continue;
         }
         if (windowState().active) {
             if (updateFrame() == FrameOutcome::ShowOver) {

@@ -36,5 +36,6 @@ void cursorOffsets(bool fullscreen, double x, double y, double& mouseX, double& 
 // The normal end of the show: the music is closed, then the display.
 void endShow();
 
-// Runs the live loop until the show ends or the window is closed; returns the exit status.
-int runFrameLoop();
+// Runs the live loop from startTime (0: the start) until the show ends or the window is
+// closed, with the study keys (shell/study_keys.h); returns the exit status.
+int runFrameLoop(double startTime = 0.0);

@@ -38,7 +38,7 @@ void restore(MainDemo& demo, const ShowStart& state) {
 
 // Runs the clocks of the frames before showTime on the real clock code, then puts the clock
 // back where it was; returns what each of those frames redraws.
-std::vector<FrameRedraws> lookAhead(const MainDemo& demo, double showTime,
+std::vector<FrameRedraws> lookAhead(const MainDemo& demo, double showTime, long frameLimit,
                                     const std::function<void()>& advanceCounter) {
     const DemoClock savedClock = demoClock();
     const Timer savedTimer = processTimer();
@@ -47,7 +47,7 @@ std::vector<FrameRedraws> lookAhead(const MainDemo& demo, double showTime,
     // its clocks and timers.
     MainDemo ahead = demo;
     std::vector<FrameRedraws> redraws;
-    for (;;) {
+    while (frameLimit < 0 || static_cast<long>(redraws.size()) < frameLimit) {
         advanceCounter();
         stepDemoClock();
         const double time = demoClock().time;
@@ -141,7 +141,7 @@ SeekResult seekShow(const ShowStart& start, double showTime, const std::function
 
     restore(*demo, start);
     clearGlowSquares(ctx, demo->textureBase);
-    const std::vector<FrameRedraws> frames = lookAhead(*demo, showTime, advanceCounter);
+    const std::vector<FrameRedraws> frames = lookAhead(*demo, showTime, options.frameLimit, advanceCounter);
     const std::vector<Attempt> attempts = attemptsFor(frames, options);
     // The show's numbers where each later attempt begins, kept on the way to the first.
     std::vector<SeekPoint> points;
@@ -215,29 +215,65 @@ SeekResult seekShow(const ShowStart& start, double showTime, const std::function
     return result;
 }
 
-void startShowAt(double showTime) {
-    if (showTime <= 0.0) return;
-    // The live clock's own step: one frame of a 60 Hz display.
-    constexpr int64_t kStepsPerSecond = 60;
-    const int rate = musicFrequency();
-    // The clock starts again from 0 on the virtual counter, the music held at its position.
-    platform::useVirtualCounter(kStepsPerSecond);
+namespace {
+
+// The live clock's own step: one frame of a 60 Hz display.
+constexpr int64_t kLiveStepsPerSecond = 60;
+
+uint32_t musicFrameAtCount(int64_t count) {
+    return static_cast<uint32_t>(std::floor(static_cast<double>(count) * musicFrequency() / kLiveStepsPerSecond));
+}
+
+void advanceLiveCounter() {
+    platform::advanceVirtualCounter(1);
+    holdMusicAt(musicFrameAtCount(platform::virtualCount()));
+}
+
+// The clock from 0 on the virtual counter, the music held at its start; then the seek.
+void seekLive(const MainDemo& demoAtStart, double showTime, long frameLimit, bool proven) {
+    platform::useVirtualCounter(kLiveStepsPerSecond);
     resetTimer();
     DemoClock& clock = demoClock();
     clock = DemoClock{};
     clock.lastRead = readTimer();
-    auto musicFrameAt = [rate](int64_t count) {
-        return static_cast<uint32_t>(std::floor(static_cast<double>(count) * rate / kStepsPerSecond));
-    };
     holdMusicAt(0);
-    seekShow(showStartNow(), showTime,
-             [&] {
-                 platform::advanceVirtualCounter(1);
-                 holdMusicAt(musicFrameAt(platform::virtualCount()));
-             },
-             SeekOptions{kWarmUpFrames, false});
+    const ShowStart start{demoAtStart, demoClock(), processTimer(), platform::virtualCount()};
+    SeekOptions options{kWarmUpFrames, proven};
+    options.frameLimit = frameLimit;
+    seekShow(start, showTime, advanceLiveCounter, options);
+}
+
+}  // namespace
+
+void goLiveTo(const MainDemo& demoAtStart, double showTime) {
+    // Playing on, a level in a few pixels of the glow does not show: the quick seek.
+    seekLive(demoAtStart, showTime, -1, false);
+    resumeLive();
+}
+
+void holdLiveAt(const MainDemo& demoAtStart, double showTime, long frame) {
+    // A paused frame is looked at closely: the glow squares are proven.
+    seekLive(demoAtStart, frame >= 0 ? kEndTime : showTime, frame, true);
+    stepLiveFrame();
+}
+
+void stepLiveFrame() {
+    if (!platform::virtualCounterActive()) return;
+    advanceLiveCounter();
+    updateFrame();
+}
+
+void resumeLive() {
     platform::useRealCounter();
     resetTimer();
-    clock.lastRead = readTimer();
-    playMusicFrom(static_cast<uint32_t>(std::max(0.0, clock.time) * rate));
+    demoClock().lastRead = readTimer();
+    playMusicFrom(static_cast<uint32_t>(std::max(0.0, demoClock().time) * musicFrequency()));
+}
+
+long liveFrame() { return platform::virtualCounterActive() ? static_cast<long>(platform::virtualCount()) - 1 : -1; }
+
+void startShowAt(double showTime) {
+    if (showTime <= 0.0) return;
+    const auto* demo = dynamic_cast<const MainDemo*>(effectTable[0]);
+    if (demo) goLiveTo(*demo, showTime);
 }

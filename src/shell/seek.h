@@ -40,6 +40,7 @@ ShowStart showStartNow();
 
 struct SeekOptions {
     int warmUpFrames = kWarmUpFrames;  // the first attempt's warm-up
+    long frameLimit = -1;  // when >= 0: go through this many frames, whatever their time
     // True: prove the glow squares settled, drawing more where they have not. False: one
     // attempt, trusted (live play, where a level in a few pixels does not show).
     bool proven = true;
@@ -68,3 +69,16 @@ SeekResult seekShow(const ShowStart& start, double showTime, const std::function
 // second on a virtual clock, with the music held at the clock's time, then hands the clock
 // back to the timer and plays the music on from there, in step with the picture.
 void startShowAt(double showTime);
+
+// Live play's moves, each from the show's start (demoAtStart: the demo object before its
+// first frame) on the virtual clock of 60 steps a second, the music held at the clock's time.
+// goLiveTo plays on from showTime afterwards, the clock back on the timer and the music with
+// it. holdLiveAt stays there, paused: it draws the frame at showTime, or with frame >= 0 that
+// frame of a 60-a-second run (frame 0 is the first), and leaves the clock on the virtual
+// counter, where stepLiveFrame draws the next frame. resumeLive plays on from a pause.
+void goLiveTo(const MainDemo& demoAtStart, double showTime);
+void holdLiveAt(const MainDemo& demoAtStart, double showTime, long frame = -1);
+void stepLiveFrame();
+void resumeLive();
+// The frame of a 60-a-second run that holdLiveAt or stepLiveFrame drew last.
+long liveFrame();

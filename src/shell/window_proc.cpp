@@ -18,6 +18,7 @@ WindowProcResult windowProc(const platform::WindowEvent& event) {
         case platform::WindowEventType::KeyDown:
             if (event.key >= 0 && event.key < 256) ws.keys[event.key] = true;
             if (event.key == platform::kKeyEscape) ws.escapeWentDown = true;
+            if (event.key >= 0 && ws.keysWentDown.size() < 64) ws.keysWentDown.push_back(event.key);
             break;
         case platform::WindowEventType::KeyUp:
             if (event.key >= 0 && event.key < 256) ws.keys[event.key] = false;

@@ -1,6 +1,8 @@
 #pragma once
 // The state of the show window, one instance for the process.
 
+#include <vector>
+
 #include "platform/framebuffer_target.h"
 
 struct WindowState {
@@ -17,6 +19,8 @@ struct WindowState {
     // Escape went down since the last frame looked: a tap whose press and release both
     // arrive between two frames still counts.
     bool escapeWentDown = false;
+    // Keys pressed since the frame loop last looked, in order (for the study controls).
+    std::vector<int> keysWentDown;
 };
 
 WindowState& windowState();

@@ -220,6 +220,98 @@ TEST_F(XDisplayE2E, StartAtAMomentPlaysOnFromThereInStepWithTheMusic) {
     EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
 }
 
+// The study keys' reports on stderr ("halvex3: at 25.017 s, frame 1501 ... (paused)"): the
+// last one's show time and frame (-1 when it names none), after waiting up to 30 s for the
+// count of reports to reach `count`.
+struct StudyReport {
+    double time = -1.0;
+    long frame = -1;
+    bool paused = false;
+};
+
+StudyReport waitForStudyReport(BackgroundProgram& show, size_t count) {
+    StudyReport report;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const std::string err = show.errorOutput();
+        std::vector<std::string> lines;
+        for (size_t at = err.find("halvex3: at "); at != std::string::npos; at = err.find("halvex3: at ", at + 1))
+            lines.push_back(err.substr(at, err.find('\n', at) - at));
+        if (lines.size() >= count || Clock::now() >= deadline) {
+            if (lines.size() < count) return report;
+            const std::string& line = lines[count - 1];
+            report.time = std::strtod(line.c_str() + 12, nullptr);
+            const size_t frame = line.find("frame ");
+            if (frame != std::string::npos) report.frame = std::strtol(line.c_str() + frame + 6, nullptr, 10);
+            report.paused = line.find("(paused)") != std::string::npos;
+            return report;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Space holds the picture and the show time; Right jumps 5 s (to the first frame of a
+// 60-a-second run at or after it); Period steps one frame and Comma back to the same picture
+// as before the step, drawn again from the start; Space plays on; Escape still ends the show.
+TEST_F(XDisplayE2E, StudyKeysPauseJumpAndStepThroughFrames) {
+    SKIP_WITHOUT_X_TOOLS(false);
+    startShow(1024, 768, false, {"--windowed", "--start", "20"}, 20.0);
+    if (HasFatalFailure()) return;
+    x_.tool("xdotool", {"windowfocus", "--sync", window_.id});
+    auto press = [&](const char* key) { return x_.tool("xdotool", {"key", "--delay", "0", key}).status; };
+    auto screen = [&](RgbImage& image) {
+        std::string error;
+        EXPECT_TRUE(x_.screenshot(image, error)) << error;
+    };
+
+    ASSERT_EQ(press("space"), 0);
+    const StudyReport paused = waitForStudyReport(*show_, 1);
+    ASSERT_TRUE(paused.paused) << show_->errorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RgbImage before, after;
+    screen(before);
+    const double titleBefore = findShowWindow(x_).showTime;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    screen(after);
+    EXPECT_TRUE(before.pixels == after.pixels) << "the picture moved while paused";
+    EXPECT_EQ(findShowWindow(x_).showTime, titleBefore) << "the show time moved while paused";
+
+    ASSERT_EQ(press("Right"), 0);
+    const StudyReport jumped = waitForStudyReport(*show_, 2);
+    EXPECT_TRUE(jumped.paused);
+    EXPECT_GE(jumped.time, paused.time + 5.0 - 1e-9) << show_->errorOutput();
+    EXPECT_LE(jumped.time, paused.time + 5.0 + 1.0 / 60.0 + 1e-3) << show_->errorOutput();
+    ASSERT_GE(jumped.frame, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RgbImage atJump, stepped, back;
+    screen(atJump);
+
+    ASSERT_EQ(press("period"), 0);
+    const StudyReport forward = waitForStudyReport(*show_, 3);
+    EXPECT_EQ(forward.frame, jumped.frame + 1);
+    EXPECT_GT(forward.time, jumped.time);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen(stepped);
+    EXPECT_FALSE(stepped.pixels == atJump.pixels) << "one frame on, the picture did not change";
+
+    ASSERT_EQ(press("comma"), 0);
+    const StudyReport backward = waitForStudyReport(*show_, 4);
+    EXPECT_EQ(backward.frame, jumped.frame);
+    EXPECT_EQ(backward.time, jumped.time);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen(back);
+    EXPECT_TRUE(back.pixels == atJump.pixels) << "a frame back is not the frame the jump showed";
+
+    ASSERT_EQ(press("space"), 0);
+    const StudyReport resumed = waitForStudyReport(*show_, 5);
+    EXPECT_FALSE(resumed.paused);
+    const ShowWindow playing = waitForShowTime(x_, *show_, resumed.time + 0.5, 20.0);
+    EXPECT_FALSE(playing.id.empty()) << "the show did not play on after Space";
+
+    ASSERT_EQ(press("Escape"), 0);
+    EXPECT_EQ(show_->waitFor(10.0), 0) << show_->errorOutput();
+}
+
 // The window's own area on the screen, from xdotool's geometry report.
 bool windowArea(const XServer& x, const std::string& id, int& left, int& top, int& width, int& height) {
     const std::string g = x.tool("xdotool", {"getwindowgeometry", "--shell", id}).out;
