@@ -135,16 +135,19 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         for (int pass = 0; pass < 3; ++pass) blur128(blurBufferA.data(), blurBufferA.data());
         uploadImage(glow, kGlowSize, kGlowSize, blurBufferA.data());
         if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Sequence, upperRun) = blurBufferA;
-        if (offscreenViews && !upperRun) keepView(*offscreenViews, "second-scene-glow", kGlowSize, kGlowSize, blurBufferA.data());
+        if (offscreenViews && !upperRun)
+            keepView(*offscreenViews, "second-scene-glow", kGlowSize, kGlowSize, blurBufferA.data());
     };
-    if (sequenceGlowRuns(level)) {
-        // A seek's upper run first, so the blur buffers end with the show's own square.
+    // A glow square's redraw; while a seek proves the squares, its upper run first, so the
+    // blur buffers end with the show's own square.
+    auto redrawGlow = [&](auto redraw) {
         if (glowBracket) {
             const UpperGlowRun upper(ctx, base, *glowBracket);
-            redrawSequenceGlow(true);
+            redraw(true);
         }
-        redrawSequenceGlow(false);
-    }
+        redraw(false);
+    };
+    if (sequenceGlowRuns(level)) redrawGlow(redrawSequenceGlow);
 
     advanceFluid(fluid, T0, dt);
     if (offscreenViews && !fluid.fluidImage.empty())
@@ -198,13 +201,7 @@ void MainDemo::render(double& dt, Pbuffer& target, RenderContext& ctx, FrameInpu
         if (glowBracket) bracketPixels(*glowBracket, GlowSquare::Scene, upperRun) = blurBufferA;
         if (offscreenViews && !upperRun) keepView(*offscreenViews, "main-glow", kGlowSize, kGlowSize, blurBufferA.data());
     };
-    if (sceneGlowRuns(b)) {
-        if (glowBracket) {
-            const UpperGlowRun upper(ctx, base, *glowBracket);
-            redrawSceneGlow(true);
-        }
-        redrawSceneGlow(false);
-    }
+    if (sceneGlowRuns(b)) redrawGlow(redrawSceneGlow);
 
     // The pbuffer back to black where next frame's second sequence draws and copies from, so
     // it starts on black.
