@@ -127,7 +127,9 @@ int runFrameLoop(double startTime) {
                                                                : platform::FrameStep::Continue;
         }
         WindowState& ws = windowState();
-        for (const int key : ws.keysWentDown) studyKey(study, key, ws.keys[platform::kKeyShift]);
+        // Once Escape's fade-out runs, the show is ending: no more jumps or pauses.
+        if (!fadeState().fadeStarted)
+            for (const int key : ws.keysWentDown) studyKey(study, key, ws.keys[platform::kKeyShift]);
         ws.keysWentDown.clear();
         // Escape while paused plays on into its fade-out.
         if (study.paused && ws.escapeWentDown) studyKey(study, platform::kKeySpace, false);

@@ -1,6 +1,7 @@
 #include "shell/web_show.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -95,9 +96,17 @@ void endShowInPage(bool /*keepPicture*/) { closeMusic(); }
 
 #else
 
+// The show's numbers before its first frame, where every seek of the test mode starts.
+std::unique_ptr<ShowStart>& showStart() {
+    static std::unique_ptr<ShowStart> start;
+    return start;
+}
+
 bool startShow() {
     // The canvas is the window; the page makes it fill the browser window or the screen.
-    return openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, false);
+    if (!openDisplay(kShowTitle, kScreenWidth, kScreenHeight, 32, false)) return false;
+    showStart() = std::make_unique<ShowStart>(showStartNow());
+    return true;
 }
 
 bool showFrame() {
@@ -112,7 +121,8 @@ bool showFrame() {
 
 // The frames before showTime, gone through the way a capture goes through them.
 void seekBefore(double showTime, long ticksPerFrame) {
-    seekShow(showStartNow(), showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); },
+    if (!showStart()) return;
+    seekShow(*showStart(), showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); },
              SeekOptions{kWarmUpFrames, false});
 }
 
