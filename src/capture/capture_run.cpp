@@ -180,8 +180,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             const Clock::time_point seekStart = Clock::now();
             // --warm-up N draws N frames and trusts them; by default the glow squares are
             // shown to be settled, with more frames drawn where they are not.
-            const SeekOptions seekOptions = options.seekWarmUp >= 0 ? SeekOptions{options.seekWarmUp, false}
-                                                                    : SeekOptions{};
+            const SeekOptions seekOptions = options.seekWarmUp >= 0
+                                                ? SeekOptions{.warmUpFrames = options.seekWarmUp, .proven = false}
+                                                : SeekOptions{};
             const SeekResult seek =
                 seekShow(showStart, wanted, [&] { platform::advanceVirtualCounter(options.fpsDenominator); },
                          seekOptions, [] { return captureInterruptSignal() != 0; });

@@ -238,8 +238,7 @@ void seekLive(const MainDemo& demoAtStart, double showTime, long frameLimit, boo
     clock.lastRead = readTimer();
     holdMusicAt(0);
     const ShowStart start{demoAtStart, demoClock(), processTimer(), platform::virtualCount()};
-    SeekOptions options{kWarmUpFrames, proven};
-    options.frameLimit = frameLimit;
+    const SeekOptions options{.warmUpFrames = kWarmUpFrames, .proven = proven, .frameLimit = frameLimit};
     seekShow(start, showTime, advanceLiveCounter, options);
 }
 

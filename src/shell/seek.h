@@ -40,10 +40,10 @@ ShowStart showStartNow();
 
 struct SeekOptions {
     int warmUpFrames = kWarmUpFrames;  // the first attempt's warm-up
-    long frameLimit = -1;  // when >= 0: go through this many frames, whatever their time
     // True: prove the glow squares settled, drawing more where they have not. False: one
     // attempt, trusted (live play, where a level in a few pixels does not show).
     bool proven = true;
+    long frameLimit = -1;  // when >= 0: go through this many frames, whatever their time
 };
 
 struct SeekResult {

@@ -123,7 +123,7 @@ bool showFrame() {
 void seekBefore(double showTime, long ticksPerFrame) {
     if (!showStart()) return;
     seekShow(*showStart(), showTime, [ticksPerFrame] { platform::advanceVirtualCounter(ticksPerFrame); },
-             SeekOptions{kWarmUpFrames, false});
+             SeekOptions{.warmUpFrames = kWarmUpFrames, .proven = false});
 }
 
 void presentShowFrame() {
