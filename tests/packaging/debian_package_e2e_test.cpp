@@ -84,6 +84,10 @@ TEST_F(DebianPackageE2E, InfoAndContentsShowTheFieldsAndFiles) {
     for (const char* library :
          {" libc6", " libsdl2-2.0-0", " libvorbisfile3", " libfreetype6", " libpng16-16", " libopengl0", " libglu1-mesa"})
         EXPECT_NE(line.find(library), std::string::npos) << library << " in" << line;
+    // And the GL libraries SDL opens at run time, which dpkg-shlibdeps cannot see: without them
+    // a clean system installs the package and then cannot make a window or a context.
+    for (const char* library : {" libegl1", " libgl1", " libgles2"})
+        EXPECT_NE((line + ",").find(std::string(library) + ","), std::string::npos) << library << " in" << line;
 
     const ProgramRun contents = tool("dpkg-deb", {"--contents", package_});
     ASSERT_EQ(contents.status, 0) << contents.err;

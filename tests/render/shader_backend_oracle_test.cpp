@@ -26,6 +26,9 @@ struct OracleCase {
     int tolerance;      // largest channel difference allowed on a pixel
     int pixelsAllowed;  // pixels allowed beyond it
     const char* why;
+    // What the fixed backend draws as the oracle instead of `draw`, where a driver's own path
+    // for those words breaks GL's rules; empty: `draw` itself.
+    std::function<void()> reference = {};
 };
 
 // A small perspective camera looking at the origin from z = 3.
@@ -150,6 +153,57 @@ platform::GlyphOutline ringGlyph() {
     glyph.contours = {outer, hole, bar};
     glyph.advance = 1.1;
     return glyph;
+}
+
+// GL runs a called list's commands as if they were issued in its place, nested calls
+// included: the current colour after a call is the last one the called list set, and a list
+// may set a colour part way through a primitive. With `asLists` the words are compiled into
+// an outer list that calls an inner one twice; without, the same words are issued directly,
+// which is what the lists must draw. The directly issued words are the fixed backend's oracle
+// here because Mesa 25.0's display lists break this rule (after the nested call, the quad
+// takes the colour set before the call, and the strip's first corners stay yellow), while its
+// immediate mode keeps it, as Mesa 22.3's lists and immediate mode both do.
+void listCallingAList(bool asLists) {
+    camera();
+    const Name inner = asLists ? genLists(2) : 0;
+    const Name outer = inner + 1;
+    const auto innerWords = [] {
+        begin(Primitive::Triangles);
+        color(1, 0, 0), vertex(-0.9f, -0.9f, 0), color(0, 1, 0), vertex(-0.3f, -0.9f, 0);
+        color(0, 0, 1), vertex(-0.6f, -0.4f, 0);
+        end();
+        translate(0.5f, 0.1f, 0);
+    };
+    const auto callInner = [&] { asLists ? callList(inner) : innerWords(); };
+    const auto outerWords = [&] {
+        color(0.8f, 0.8f, 0.2f);
+        callInner();
+        // No colour of its own after the call: the one the inner list left, blue.
+        begin(Primitive::Quads);
+        vertex(-0.9f, -0.2f, 0), vertex(-0.5f, -0.2f, 0), vertex(-0.5f, 0.2f, 0), vertex(-0.9f, 0.2f, 0);
+        end();
+        callInner();
+        // A colour set part way through a strip: the first two corners take the call's colour.
+        begin(Primitive::TriangleStrip);
+        vertex(-0.9f, 0.4f, 0), vertex(-0.9f, 0.9f, 0), color(1, 1, 0), vertex(-0.4f, 0.4f, 0), vertex(-0.4f, 0.9f, 0);
+        end();
+    };
+    const auto callOuter = [&] { asLists ? callList(outer) : outerWords(); };
+    if (asLists) {
+        newList(inner);
+        innerWords();
+        endList();
+        newList(outer);
+        outerWords();
+        endList();
+    }
+    callOuter();
+    currentColourTriangle(0.5f, -0.9f);
+    loadIdentity();
+    lookAt(0.3, 0.4, 3.0, 0, 0, 0, 0, 1, 0);
+    translate(0.3f, 0.9f, 0);
+    color(0.2f, 0.9f, 0.9f);
+    callOuter();
 }
 
 const std::vector<OracleCase>& oracleCases() {
@@ -309,40 +363,9 @@ const std::vector<OracleCase>& oracleCases() {
              bumpyGrid(Primitive::QuadStrip);
          },
          2, 0, "as the lit and flat cases: the lighting sum and the blend round alike within two levels"},
-        {"a list calling another list",
-         [] {
-             camera();
-             const Name inner = genLists(2);
-             const Name outer = inner + 1;
-             newList(inner);
-             begin(Primitive::Triangles);
-             color(1, 0, 0), vertex(-0.9f, -0.9f, 0), color(0, 1, 0), vertex(-0.3f, -0.9f, 0);
-             color(0, 0, 1), vertex(-0.6f, -0.4f, 0);
-             end();
-             translate(0.5f, 0.1f, 0);
-             endList();
-             newList(outer);
-             color(0.8f, 0.8f, 0.2f);
-             callList(inner);
-             // No colour of its own after the call: the one the inner list left, blue.
-             begin(Primitive::Quads);
-             vertex(-0.9f, -0.2f, 0), vertex(-0.5f, -0.2f, 0), vertex(-0.5f, 0.2f, 0), vertex(-0.9f, 0.2f, 0);
-             end();
-             callList(inner);
-             // A colour set part way through a strip: the first two corners take the call's colour.
-             begin(Primitive::TriangleStrip);
-             vertex(-0.9f, 0.4f, 0), vertex(-0.9f, 0.9f, 0), color(1, 1, 0), vertex(-0.4f, 0.4f, 0), vertex(-0.4f, 0.9f, 0);
-             end();
-             endList();
-             callList(outer);
-             currentColourTriangle(0.5f, -0.9f);
-             loadIdentity();
-             lookAt(0.3, 0.4, 3.0, 0, 0, 0, 0, 1, 0);
-             translate(0.3f, 0.9f, 0);
-             color(0.2f, 0.9f, 0.9f);
-             callList(outer);
-         },
-         1, 0, "as the triangles case"},
+        {"a list calling another list", [] { listCallingAList(true); }, 1, 0,
+         "as the triangles case; the fixed backend draws the same words without lists, as GL's rule has it",
+         [] { listCallingAList(false); }},
         {"a list's vertices inside the caller's begin and end, and a list that ends it",
          [] {
              camera();
@@ -622,7 +645,9 @@ TEST_P(ShaderOracleGL, EveryCaseMatchesTheFixedFunctionPicture) {
         SCOPED_TRACE(c.name);
         OraclePicture fixed, shader;
         std::string error;
-        ASSERT_TRUE(drawOraclePicture(platform::GlProfile::Compatibility, kSide, kSide, c.draw, fixed, error)) << error;
+        ASSERT_TRUE(drawOraclePicture(platform::GlProfile::Compatibility, kSide, kSide,
+                                      c.reference ? c.reference : c.draw, fixed, error))
+            << error;
         ASSERT_TRUE(drawOraclePicture(GetParam(), kSide, kSide, c.draw, shader, error)) << error;
         const PictureDifference d = comparePictures(fixed, shader, c.tolerance);
         EXPECT_LE(d.pixelsOver, c.pixelsAllowed)
