@@ -98,9 +98,14 @@ void readColourJpeg(JpegFileStream& stream, const char* path, RowOrder order, Rg
             }
         }
     }
-    // A cut file still gives a whole picture (its missing part filled in); say which file.
-    if (!failure.caption && decoder.cutShort())
+    // A cut or damaged file still gives a whole picture (its missing or damaged part filled
+    // in as decoded); say which file, once.
+    if (!failure.caption && decoder.cutShort()) {
         std::fprintf(stderr, "halvex3: %s: the file ends early; the missing part of the picture is filled in\n", path);
+    } else if (!failure.caption && decoder.dataFaults().any()) {
+        std::fprintf(stderr, "halvex3: %s: corrupt JPEG data (%s); the picture is used as decoded\n", path,
+                     jpegDataFaultsText(decoder.dataFaults()).c_str());
+    }
     decoder.release();
     stream.close();
     if (failure.caption) {

@@ -192,6 +192,7 @@ struct Decoded {
     Picture picture;        // the delivered lines, RGB or grey
     std::vector<int> lineLengths;
     bool cutShort = false;  // the decoder ran past the end of the data
+    JpegDataFaults faults;  // damaged data the decoder met
 };
 
 // Decodes through any stream: construct, begin, then decode() until it stops returning 0.
@@ -219,6 +220,7 @@ inline Decoded decodeStream(JpegStream& stream, bool fast, bool wideReader = tru
     }
     d.errorCode = decoder.errorCode;
     d.cutShort = decoder.cutShort();
+    d.faults = decoder.dataFaults();
     decoder.release();
     return d;
 }

@@ -2,6 +2,7 @@
 // the unpack alignment, the loading hook, and every failure ending the program with status 1
 // and the file named on stderr.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -274,6 +275,49 @@ TEST_F(TextureLoaderFailure, CutFileIsLoadedAndNamedOnStderr) {
         } else {
             EXPECT_EQ(said, "");
         }
+    }
+}
+
+// Damaged coded data still gives a whole picture, used as decoded, and one line that names
+// the file and what was met.
+TEST_F(TextureLoaderFailure, DamagedFileIsLoadedAndNamedOnStderrOnce) {
+    const auto whole = jpegtest::encode(jpegtest::makePicture(96, 96, 3));
+    // 24 data bytes between the last scan's data and EOI (more than a bit reader reads ahead).
+    std::vector<uint8_t> extraneous(whole.begin(), whole.end() - 2);
+    extraneous.insert(extraneous.end(), 24, 0x12);
+    extraneous.insert(extraneous.end(), {0xFF, 0xD9});
+    // The scan's data stops half way, at an EOI: the file itself is whole. The 1-bits decoded
+    // in place of the missing data start no code of the tables, so that is met too.
+    std::vector<uint8_t> stopped(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    if (stopped.back() == 0xFF) stopped.pop_back();
+    stopped.insert(stopped.end(), {0xFF, 0xD9});
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* met;
+    } cases[] = {
+        // The bytes the bit reader had read ahead are not counted: 16 to 24 of them are left.
+        {"extraneous", extraneous, "(1[6-9]|2[0-4]) extraneous bytes before marker 0xD9"},
+        {"stopped", stopped, "a Huffman code not in its table; a marker inside the coded data, before its scan ended"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = scratch().path() / (std::string("halvex_") + c.name + "_texture.jpg");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        int w = 0, h = 0;
+        testing::internal::CaptureStderr();
+        unsigned char* pixels = context_->decodeJpegToPixels(path.c_str(), w, h);
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::free(pixels);
+        EXPECT_EQ(w, 96);
+        EXPECT_EQ(h, 96);
+        const std::string named = "halvex3: " + path.string() + ": corrupt JPEG data (";
+        const std::string used = "); the picture is used as decoded\n";
+        ASSERT_GT(said.size(), named.size() + used.size()) << said;
+        EXPECT_EQ(said.substr(0, named.size()), named);
+        EXPECT_EQ(said.substr(said.size() - used.size()), used);
+        EXPECT_THAT(said.substr(named.size(), said.size() - named.size() - used.size()), testing::MatchesRegex(c.met));
     }
 }
 

@@ -9,8 +9,8 @@
 // there. OUTPUT must be a regular file or not exist yet; a symbolic link is followed and its
 // target replaced.
 //
-// Exit status: 0 done (also for a file that ends early: the decoder fills in the rest, and a
-// line on stderr says so); 1 the decoder reported an error (one line on stderr with its code,
+// Exit status: 0 done (also for a file that ends early or holds damaged data: the decoder fills
+// in the rest or decodes it as it stands, and a line on stderr says so); 1 the decoder reported an error (one line on stderr with its code,
 // OUTPUT left as it was); 2 anything else (bad usage, INPUT cannot be opened, OUTPUT is not a
 // regular file or cannot be written).
 
@@ -155,8 +155,12 @@ int main(int argc, char** argv) {
     }
     const int width = decoder.width;
     const int height = decoder.height;
-    if (decoder.cutShort())
+    if (decoder.cutShort()) {
         std::fprintf(stderr, "jpeg2ppm: %s: the file ends early; the missing part of the picture is filled in\n", input);
+    } else if (decoder.dataFaults().any()) {
+        std::fprintf(stderr, "jpeg2ppm: %s: corrupt JPEG data (%s); the picture is written as decoded\n", input,
+                     jpegDataFaultsText(decoder.dataFaults()).c_str());
+    }
     decoder.release();
     stream.close();
 

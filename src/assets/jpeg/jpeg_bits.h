@@ -89,7 +89,7 @@ struct WideBitReader {
 };
 
 // The next Huffman symbol; an undecodable code gives symbol 0 (the safe DC difference 0 or
-// end of block) after consuming the bits that led nowhere.
+// end of block) after consuming the bits that led nowhere, and is noted as damaged data.
 template <class Reader>
 inline int decodeHuffmanSymbol(Reader& reader, const HuffmanDecodeTable& table) {
     reader.fill();
@@ -99,11 +99,18 @@ inline int decodeHuffmanSymbol(Reader& reader, const HuffmanDecodeTable& table) 
         return entry & 0xFF;
     }
     reader.skip(8);
+    if (entry == HuffmanDecodeTable::kInvalid) {
+        reader.input.faults.badHuffmanCode = true;
+        return 0;
+    }
     int node = -entry;
     for (;;) {
         const int16_t child = table.tree[2 * node + reader.take(1)];
         if (child >= 0) return child;
-        if (child == HuffmanDecodeTable::kMissing) return 0;
+        if (child == HuffmanDecodeTable::kMissing) {
+            reader.input.faults.badHuffmanCode = true;
+            return 0;
+        }
         node = -child;
     }
 }

@@ -48,6 +48,9 @@ public:
     // the end markers that stand in for it (grey or repeated parts in the picture). Valid at
     // any time; final once every line has been delivered.
     bool cutShort() const { return input_.ranPastEnd; }
+    // Damage met in the data so far (bad codes, data ending inside a scan, bytes before a
+    // marker); final once every line has been delivered.
+    const JpegDataFaults& dataFaults() const { return input_.faults; }
 
     // Results, valid after construction.
     int width = 0;
@@ -116,14 +119,15 @@ private:
 
     // Sequential entropy decoding (jpeg_sequential.cpp).
     void primeBits();
-    void processRestart();
+    // heldBits: the bits the reader had read ahead and not used when the interval ended.
+    void processRestart(int heldBits);
     // Before each MCU of a scan with restart markers: at the end of an interval, reads the
     // marker and starts the reader again from the decoder's emptied bit buffer.
     template <class Reader>
     void countRestart(Reader& reader) {
         if (!restartInterval_) return;
         if (restartsLeft_ == 0) {
-            processRestart();
+            processRestart(reader.count);
             reader.bits = static_cast<decltype(Reader::bits)>(bitBuffer_);
             reader.count = bitCount_;
         }

@@ -1,5 +1,9 @@
 #include "assets/jpeg/jpeg_error.h"
 
+#include <cstdio>
+
+#include "assets/jpeg/jpeg_input.h"
+
 const char* jpegErrorText(int code) {
     switch (code) {
         case kJpegOk: return "no error";
@@ -38,4 +42,17 @@ const char* jpegErrorText(int code) {
         case kJpegTooManyScans: return "more progressive scans than any real file uses";
         default: return "unknown error";
     }
+}
+
+std::string jpegDataFaultsText(const JpegDataFaults& faults) {
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (faults.badHuffmanCode) add("a Huffman code not in its table");
+    if (faults.dataEndedInsideScan) add("a marker inside the coded data, before its scan ended");
+    if (faults.extraneousBytes > 0) {
+        char marker[8];
+        std::snprintf(marker, sizeof marker, "0x%02X", faults.extraneousBefore);
+        add(std::to_string(faults.extraneousBytes) + " extraneous bytes before marker " + marker);
+    }
+    return text;
 }

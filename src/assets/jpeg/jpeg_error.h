@@ -1,6 +1,8 @@
 #pragma once
 // The decoder's error codes. Every error is final: the first code is kept.
 
+#include <string>
+
 enum JpegError : int {
     kJpegOk = 0,
     kJpegTooManyHuffmanCodes = -200,
@@ -45,3 +47,8 @@ enum JpegError : int {
 
 // A short English text for a code, for messages.
 const char* jpegErrorText(int code);
+
+// What damaged data a decoder met, in words, for messages: "a Huffman code not in its table;
+// 3 extraneous bytes before marker 0xD9".
+struct JpegDataFaults;
+std::string jpegDataFaultsText(const JpegDataFaults& faults);

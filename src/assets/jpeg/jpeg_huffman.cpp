@@ -5,7 +5,7 @@ namespace {
 void insertLongCode(HuffmanDecodeTable& decode, int& nodeCount, uint32_t code, int length, uint8_t symbol) {
     const uint32_t prefix = code >> (length - 8);
     int node;
-    if (decode.lookahead[prefix] >= 0) {
+    if (decode.lookahead[prefix] == HuffmanDecodeTable::kInvalid) {
         node = nodeCount++;
         decode.lookahead[prefix] = -node;
     } else {

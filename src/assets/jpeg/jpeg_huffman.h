@@ -12,9 +12,10 @@ struct HuffmanTable {
 };
 
 struct HuffmanDecodeTable {
-    // Look-ahead entry for the next 8 bits: a leaf holds symbol | length << 8 (and kInvalid
-    // for a prefix that starts no code); a negative entry -n names tree node n.
-    static constexpr int32_t kInvalid = (1 << 12) | (8 << 8);
+    // Look-ahead entry for the next 8 bits: a leaf holds symbol | length << 8; a negative
+    // entry -n names tree node n; kInvalid marks a prefix that starts no code (negative, so
+    // the common leaf case needs one test only).
+    static constexpr int32_t kInvalid = -(1 << 30);
     // Tree child entries: a symbol (0..255), -n for node n, or kMissing where no code leads.
     static constexpr int16_t kMissing = -32768;
     // Every code longer than 8 bits adds at most 8 nodes below its look-ahead entry.

@@ -49,15 +49,23 @@ void JpegDecoder::locateFrame() {
 }
 
 int JpegDecoder::processMarkers() {
+    // Bytes before a marker other than 0xFF fill are data where a marker should come next.
+    int skipped = 0;
     for (;;) {
-        uint8_t code;
-        do {
+        uint8_t code = input_.nextByte();
+        while (code != 0xFF) {
+            ++skipped;
             code = input_.nextByte();
-        } while (code != 0xFF);
+        }
         do {
             code = input_.nextByte();
         } while (code == 0xFF);
-        if (code == 0) continue;  // a stuffed data byte, not a marker
+        if (code == 0) {  // a stuffed data byte, not a marker
+            skipped += 2;
+            continue;
+        }
+        input_.noteExtraneousBytes(skipped, code);
+        skipped = 0;
         switch (code) {
             case 0xC4:
                 readHuffmanTables();
@@ -277,6 +285,7 @@ bool JpegDecoder::startScan() {
         nextRestart_ = 0;
     }
     wideReader_ = !progressive && useFastPath && allowWideReader;
+    input_.fillBytesAfterMarker = 0;
     primeBits();
     return true;
 }

@@ -38,6 +38,7 @@ void JpegDecoder::decodeProgressiveScans() {
         if (s.ss != 0 ? s.count != 1 : s.se != 0) jpegFail(kJpegBadSpectralSelection);
         if (s.ah != 0 && s.ah != s.al + 1) jpegFail(kJpegBadSuccessiveApproximation);
         decodeProgressiveScan<NarrowBitReader>();
+        input_.endCodedSegment(bitCount_);
     }
     // The output reads every component in frame order, so each needs its table.
     for (int c = 0; c < componentCount; ++c) {

@@ -31,21 +31,31 @@ void JpegDecoder::primeBits() {
     }
 }
 
-void JpegDecoder::processRestart() {
+void JpegDecoder::processRestart(int heldBits) {
     // The bits still held belong to the interval that just ended; the marker is next. Data
     // bytes left before it (FF 00 included) are passed over, so the result does not depend on
     // how far ahead the bit reader had read.
+    // Whole data bytes the reader holds unused are bytes the interval did not need: they count
+    // with those still before the marker.
+    int skipped = heldBits / 8 - input_.fillBytesAfterMarker;
+    if (skipped < 0) skipped = 0;
+    input_.endCodedSegment(heldBits);
     int searched = 0;
     uint8_t byte;
     for (;;) {
         byte = input_.nextByte();
         if (++searched > kRestartSearchLimit) jpegFail(kJpegBadRestart);
-        if (byte != 0xFF) continue;
+        if (byte != 0xFF) {
+            ++skipped;
+            continue;
+        }
         do {
             byte = input_.nextByte();
         } while (byte == 0xFF);
         if (byte != 0) break;
+        skipped += 2;
     }
+    input_.noteExtraneousBytes(skipped, byte);
     if (byte == 0xD9) {
         // The data has ended (a truncated file, or EOI early): no more markers will come, so
         // decoding runs on with 1-bits to the last line, as anywhere else in a truncated file.
@@ -150,5 +160,6 @@ void JpegDecoder::decodeMcuRowWith() {
 void JpegDecoder::lookForEnd() {
     // The last MCU row is in: read on to the next marker, so table segments or a misplaced
     // marker after the data are seen, as they would be at the start of another scan.
+    input_.endCodedSegment(bitCount_);
     processMarkers();
 }
