@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "audio/spectrum.h"
+#include "common/data_file_name.h"
 #include "common/frame_input.h"
 #include "common/startup_failure.h"
 
@@ -21,7 +22,7 @@ audio::SoundOutput soundOutput(MusicOutput output) {
 
 [[noreturn]] void failToLoad(const std::string& error) {
     audio::soundClose();
-    const std::string text = std::string("Cannot load the music file \"") + kMusicFile + "\": " + error;
+    const std::string text = "Cannot load the music file \"" + dataFileName(kMusicFile) + "\": " + error;
     failStartup(text.c_str(), "ERROR", platform::MessageIcon::Stop, "");
 }
 
@@ -64,6 +65,8 @@ uint32_t musicPosition() { return audio::soundPosition(); }
 int musicFrequency() { return audio::soundFrequency(); }
 
 bool musicEnded() { return audio::soundFinished(); }
+
+double musicEndTime() { return audio::soundTrackSeconds(); }
 
 void captureSpectrum(FrameInput& input) {
     const float* values = audio::soundSpectrum();

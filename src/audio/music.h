@@ -38,6 +38,9 @@ uint32_t musicPosition();
 int musicFrequency();
 // The whole track has been played (its position no longer moves).
 bool musicEnded();
+// Where the decoded track ends, in seconds; +infinity while that is not known yet (live
+// playback decodes the rest of the track while the opening plays).
+double musicEndTime();
 // Copies the spectrum at the current position into input.spectrum.
 void captureSpectrum(FrameInput& input);
 // 0..255, for all of the show's sound.

@@ -1,6 +1,7 @@
 #include "audio/sound.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -130,6 +131,14 @@ bool soundFinished() {
     const platform::SoundTrackLock lock;
     const uint64_t end = platform::soundTrack().frameCount();
     return end > 0 && played >= end;
+}
+
+double soundTrackSeconds() {
+    const platform::SoundTrackLock lock;
+    takeRestOfTrackIfDone();
+    const platform::DecodedTrack& track = platform::soundTrack();
+    if (gTrack.restPending || track.rate <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(track.frameCount()) / track.rate;
 }
 
 int soundFrequency() {

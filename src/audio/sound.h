@@ -38,6 +38,9 @@ uint32_t soundPosition();
 bool soundFinished();
 // The track's rate in frames per second; 0 before a track is loaded.
 int soundFrequency();
+// The length of the whole track in seconds, once it is all decoded (live playback decodes
+// the rest while the opening plays); +infinity until then, and without a track.
+double soundTrackSeconds();
 // 512 values at the current position; all zero while the analysis is off.
 const float* soundSpectrum();
 void soundSetVolume(int volume);

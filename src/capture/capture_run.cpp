@@ -190,7 +190,7 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
             framesDrawn += seek.framesDrawn;
             if (seek.framesAdvanced > 0 && !seek.stopped) {
                 std::fprintf(stderr, "%shalvex3: went to %.2f s in %.1f s: %ld frames, %ld of them drawn%s\n",
-                             progressShown ? "\n" : "", wanted,
+                             progressShown ? "\n" : "", std::min(wanted, showEndTime()),
                              std::chrono::duration<double>(Clock::now() - seekStart).count(), seek.framesAdvanced,
                              seek.framesDrawn, seekProofText(seek).c_str());
                 progressShown = false;
@@ -266,14 +266,22 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     while (!waiting.empty() && !sinkFailed && !timesFailed)
         if (!handOver() && status == 0) status = 1;
     closeFrameOutput(output);
+    // Read before the music closes with the show.
+    const bool musicEndedTheShow = musicEndsTheShow();
+    const double musicEnd = musicEndTime();
     endShow();
     if (progressShown) std::fputc('\n', stderr);
 
     // A capture that keeps nothing has failed, whatever its output.
     if (renderTimes.empty()) {
-        std::fputs(status != 0 ? "halvex3: nothing was captured\n"
-                               : "halvex3: no frame fell in the captured stretch; nothing was written\n",
-                   stderr);
+        if (status != 0) {
+            std::fputs("halvex3: nothing was captured\n", stderr);
+        } else if (musicEndedTheShow) {
+            std::fprintf(stderr, "halvex3: no frame fell in the captured stretch before the music's end at %.2f s; "
+                                 "nothing was written\n", musicEnd);
+        } else {
+            std::fputs("halvex3: no frame fell in the captured stretch; nothing was written\n", stderr);
+        }
         return status != 0 ? status : 1;
     }
     // An interrupted capture is completed too: what was rendered stays playable.
@@ -288,6 +296,9 @@ int runCapture(const CaptureOptions& options, FrameSink& sink) {
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::fprintf(stderr, "halvex3: %zu frames kept of %ld drawn (%ld gone through), %.2f s of show, in %.1f s\n",
                  renderTimes.size(), framesDrawn, frame, lastTime, wall);
+    if (musicEndedTheShow)
+        std::fprintf(stderr, "halvex3: the music ended at %.2f s, and the show with it (it ends at %.2f s with the "
+                             "whole track)\n", musicEnd, kEndTime);
     if (!renderTimes.empty())
         std::fprintf(stderr,
                      "halvex3: render time per frame: median %.1f ms, 95th percentile %.1f ms; capture time / show "

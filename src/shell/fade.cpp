@@ -1,8 +1,11 @@
 #include "shell/fade.h"
 
+#include <cstdio>
+
 #include "math/billboard.h"
 #include "math/scalar.h"
 #include "render/draw/draw.h"
+#include "shell/frame_loop.h"
 
 void darkenFrame(double f) {
     draw::pushAttrib(draw::AttribGroup::All);
@@ -19,4 +22,11 @@ void darkenFrame(double f) {
     billboardRotated(0.0, 50.0, 50.0);
     draw::popMatrix();
     draw::popAttrib();
+}
+
+void sayWhereShortMusicEndsTheShow(FadeState& state) {
+    if (state.shortMusicSaid || !musicEndsTheShow()) return;
+    state.shortMusicSaid = true;
+    std::fprintf(stderr, "halvex3: the music ends at %.2f s, before the show's end at %.2f s: the show ends there\n",
+                 musicEndTime(), kEndTime);
 }

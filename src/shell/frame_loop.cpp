@@ -53,6 +53,7 @@ FrameOutcome updateFrame() {
 
     stepDemoClock();
     checkMusicTrack();
+    sayWhereShortMusicEndsTheShow(fadeState());
     cursorOffsets(fullscreenRow, cursorX, cursorY, input.mouseX, input.mouseY);
     draw::loadIdentity();
 
@@ -88,6 +89,7 @@ FrameOutcome skipFrame() {
     DemoClock& clock = demoClock();
     stepDemoClock();
     checkMusicTrack();
+    sayWhereShortMusicEndsTheShow(fadeState());
     RenderContext& ctx = renderContext();
     ctx.displayMode = 2;
     gDisplayMode = 2;

@@ -7,9 +7,11 @@
 // The one frame input of the process.
 FrameInput& frameInput();
 
+// How the show is ending: the Escape fade, and the end a short music sets.
 struct FadeState {
     bool fadeStarted = false;
     double fadeStart = 0.0;  // show time when Escape was seen
+    bool shortMusicSaid = false;
 };
 
 FadeState& fadeState();

@@ -9,6 +9,7 @@
 
 #include "audio/music.h"
 #include "audio/track_prefetch.h"
+#include "common/data_file_name.h"
 #include "platform/counter.h"
 #include "platform/frame_driver.h"
 #include "platform/ogg_track.h"
@@ -153,7 +154,8 @@ platform::FrameStep decodeSlice(WebShow& show) {
     for (;;) {
         const platform::OggTrackDecoder::Step step = show.decoder.decode(kDecodeStepFrames, error);
         if (step == platform::OggTrackDecoder::Step::Failed) {
-            std::fprintf(stderr, "halvex3: Cannot load the music file \"%s\": %s\n", kMusicFile, error.c_str());
+            std::fprintf(stderr, "halvex3: Cannot load the music file \"%s\": %s\n", dataFileName(kMusicFile).c_str(),
+                         error.c_str());
             show.status = 1;
             return platform::FrameStep::Stop;
         }
@@ -252,7 +254,8 @@ int runWebShow(const ShowOptions& options) {
 #endif
     std::string error;
     if (!show.decoder.open(kMusicFile, error)) {
-        std::fprintf(stderr, "halvex3: Cannot load the music file \"%s\": %s\n", kMusicFile, error.c_str());
+        std::fprintf(stderr, "halvex3: Cannot load the music file \"%s\": %s\n", dataFileName(kMusicFile).c_str(),
+                         error.c_str());
         return 1;
     }
     platform::onPagePlay([] { webShow().playAsked = true; });

@@ -1,5 +1,5 @@
 // What a capture does with its outputs and its requests, through the built halvex3: a
-// short music track does not stop the show from ending, requests that cannot be met are
+// short music track ends the show where it ends, and says so, requests that cannot be met are
 // refused before rendering, existing outputs are never replaced unasked, two captures never
 // write one output, and a full disk leaves earlier files as they were and no partial file
 // under a final name.
@@ -71,21 +71,90 @@ fs::path dataWithTrack(const fs::path& folder, double seconds) {
     return folder;
 }
 
-TEST(CaptureShortTrackE2E, TheShowAndEveryStretchStillEnd) {
+// A track shorter than the show (a cut or damaged file) ends the show where it ends, and the
+// program says so at start-up and in its summary; the capture still succeeds (the show ran
+// as far as its music), but a stretch wholly after the music's end keeps nothing and fails.
+TEST(CaptureShortTrackE2E, TheShowEndsWhereItsMusicEndsAndSaysSo) {
     TempDir scratch;
     const fs::path data = dataWithTrack(scratch.path() / "data", 11.0);
-    // A stretch that ends well after the music.
+    const std::string said = "halvex3: the music ends at 11.00 s, before the show's end at 191.15 s: the show ends there\n";
     const fs::path stretch = scratch.path() / "stretch.csv";
     const ProgramRun part = capture(data, {"--capture", "/dev/null", "--fps", "5", "--to", "30", "--frame-times",
                                            stretch.string()});
     ASSERT_EQ(part.status, 0) << part.err;
-    EXPECT_NEAR(lastShowTime(stretch), 30.0, 0.25);
-    // The whole show: it ends by itself at its end time.
-    const fs::path whole = scratch.path() / "whole.csv";
-    const ProgramRun all = capture(data, {"--capture", "/dev/null", "--fps", "1", "--frame-times", whole.string()});
-    ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_GT(lastShowTime(whole), kShowEnd - 1.5);
-    EXPECT_LE(lastShowTime(whole), kShowEnd);
+    EXPECT_EQ(part.err.rfind(said, 0), 0u) << part.err;
+    EXPECT_NE(part.err.find("halvex3: the music ended at 11.00 s, and the show with it"), std::string::npos) << part.err;
+    EXPECT_GT(lastShowTime(stretch), 11.0 - 0.25);
+    EXPECT_LE(lastShowTime(stretch), 11.0);
+
+    const ProgramRun after = capture(data, {"--capture", "/dev/null", "--fps", "5", "--at", "20"});
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.err.rfind(said, 0), 0u) << after.err;
+    EXPECT_NE(after.err.find("no frame fell in the captured stretch before the music's end at 11.00 s"),
+              std::string::npos)
+        << after.err;
+
+    // With the whole track nothing of this is said.
+    if (showDataBuilt()) {
+        const ProgramRun whole = capture(fs::path(HALVEX_TEST_DATA_DIR), {"--capture", "/dev/null", "--fps", "5", "--to", "1"});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(whole.err.find("music end"), std::string::npos) << whole.err;
+    }
+}
+
+// A file that is no Ogg Vorbis track ends the program before any frame, naming the file as
+// it lies in the data folder.
+TEST(CaptureShortTrackE2E, ATrackThatCannotBeReadIsNamed) {
+    TempDir scratch;
+    const fs::path data = dataWithTrack(scratch.path() / "data", 1.0);
+    std::ofstream(data / kShowMusicFile, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    const ProgramRun r = capture(data, {"--capture", "/dev/null", "--fps", "5", "--to", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Cannot load the music file \"music/[Vantrel] Orrinade.ogg\": not an Ogg Vorbis file"),
+              std::string::npos)
+        << r.err;
+}
+
+// The show's clock follows its music: up to where a cut track ends, every frame is the one
+// the whole track gives, byte for byte (the frame steps and show times do not depend on the
+// track's length), and no frame lies beyond it.
+TEST(CaptureShortTrackE2E, FramesBeforeACutTracksEndAreThoseOfTheWholeTrack) {
+    if (!showDataBuilt()) GTEST_SKIP() << "needs the generated data (HALVEX_ASSETS=ON)";
+    TempDir scratch;
+    const fs::path whole(HALVEX_TEST_DATA_DIR);
+    const fs::path cut = scratch.path() / "data";
+    fs::copy(whole, cut, fs::copy_options::recursive);
+    // The track's bytes cut at 12 s of its 195 s, as a broken download would leave it.
+    const fs::path track = cut / kShowMusicFile;
+    fs::resize_file(track, fs::file_size(track) * 12 / 195);
+    const auto frames = [&](const fs::path& data, const fs::path& folder) {
+        fs::create_directories(folder);
+        const ProgramRun r = capture(data, {"--capture", (folder / "").string(), "--fps", "5", "--from", "8", "--to", "30",
+                                            "--frame-times", (folder / "times.csv").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r;
+    };
+    const ProgramRun fromCut = frames(cut, scratch.path() / "cut");
+    const ProgramRun fromWhole = frames(whole, scratch.path() / "whole");
+    const size_t at = fromCut.err.find("halvex3: the music ends at ");
+    ASSERT_NE(at, std::string::npos) << fromCut.err;
+    const double musicEnd = std::stod(fromCut.err.substr(at + std::string("halvex3: the music ends at ").size()));
+    ASSERT_GT(musicEnd, 9.0);
+    ASSERT_LT(musicEnd, 14.0);
+    EXPECT_LE(lastShowTime(scratch.path() / "cut" / "times.csv"), musicEnd);
+    // The spectrum of the last moments reads samples past the cut: those frames may differ.
+    // (Frame n shows the show near (n + 1) / 5 s.)
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.path() / "cut")) {
+        if (entry.path().extension() != ".png") continue;
+        const fs::path other = scratch.path() / "whole" / entry.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        const long frame = std::stol(entry.path().stem().string());
+        if ((frame + 1) * 0.2 > musicEnd - 0.5) continue;
+        EXPECT_EQ(readText(entry.path()), readText(other)) << "frame " << entry.path().filename() << " differs";
+        ++compared;
+    }
+    EXPECT_GE(compared, 5);
 }
 
 // One kept frame's line of a --frame-times file.
