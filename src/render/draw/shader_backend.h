@@ -214,7 +214,6 @@ private:
     std::vector<Polygon> polygons_;
     std::vector<Polygon> outlined_;
     std::vector<Polygon> filled_;
-    std::size_t vertexBufferBytes_ = 0;
     unsigned batchMode_ = 0;
     VertexExpansion batchExpansion_ = VertexExpansion::None;
     float batchSize_ = 0.0f;

@@ -193,13 +193,11 @@ const ShaderProgram* ShaderBackend::prepareDraw(VertexExpansion expansion, float
 void ShaderBackend::uploadStream(const StreamVertex* vertices, std::size_t count) {
     gl3::bindVertexArray(vertexArray_);
     gl3::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // The buffer keeps its storage from draw to draw and grows when a draw needs more.
-    const std::size_t bytes = count * sizeof(StreamVertex);
-    if (bytes > vertexBufferBytes_) {
-        vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
-        gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes_), nullptr, GL_STREAM_DRAW);
-    }
-    gl3::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+    // Every draw gives the buffer new storage holding its vertices: a draw still queued keeps
+    // the storage it was given, and the driver need not wait for it. (Rewriting storage that a
+    // queued draw still reads is GL's to order, but Mesa 25.0's zink, which records draws for
+    // a later Vulkan submission, let the earlier draw read the later vertices.)
+    gl3::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(StreamVertex)), vertices, GL_STREAM_DRAW);
 }
 
 void ShaderBackend::drawClipRectangle(float x0, float y0, float x1, float y1) {
